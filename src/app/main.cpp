@@ -1,0 +1,90 @@
+#include "app/MainWindow.h"
+#include "app/QtDialogs.h"
+#include "data/Catalogue.h"
+#include "data/DataModule.h"
+#include "platform/Context.h"
+#include "platform/OrdnixError.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+namespace {
+
+void loadTranslations(QApplication& app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_de", "qt_de"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QLatin1String(name), folder))
+            app.installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+int fail(const QString& message)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Ordnix"), message);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationName(QStringLiteral("Ordnix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ordnix"));
+    QApplication::setApplicationVersion(QStringLiteral(ORDNIX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("ordnix"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    loadTranslations(app);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ordnix"), QIcon(QStringLiteral(":/ordnix-256.png"))));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Katalog für Bilder, CDs/DVDs und Mediendateien"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("Öffnet den Katalog in der Datei <PFAD>."),
+                                            QStringLiteral("PFAD"));
+    parser.addOption(databaseOption);
+    parser.process(app);
+
+    AppContext context;
+    context.paths = Paths::standard(parser.value(databaseOption));
+    QtDialogs dialogs;
+    DesktopShellOpener shell;
+    SystemClock clock;
+    context.dialogs = &dialogs;
+    context.shell = &shell;
+    context.clock = &clock;
+    CommandGuard::setReporter(&dialogs);
+
+    DataModule data(context.paths.database);
+    try {
+        // The standard catalogue is made on the first start; one named on the command line must exist.
+        if (!context.paths.databaseGiven && !QFileInfo::exists(context.paths.database))
+            Catalogue::create(context.paths.database);
+        data.DataModuleCreate();
+    } catch (const OrdnixError& error) {
+        return fail(error.message());
+    }
+
+    MainWindow window(&data, &context);
+    dialogs.setParent(&window);
+    window.showMaximized();
+    const int result = app.exec();
+    CommandGuard::run([&] { data.DataModuleDestroy(); });
+    CommandGuard::setReporter(nullptr);
+    return result;
+}
