@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 bool QtDialogs::confirm(const QString& text)
 {
@@ -49,6 +50,21 @@ void QtDialogs::about()
     box.setInformativeText(QStringLiteral("Katalog für Bilder, CDs/DVDs und Mediendateien.\n© Quorvel"));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+bool QtDialogs::messageWithAction(const QString& text, const QString& action, const QString& actionName)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, m_parent);
+    QPushButton* extra = box.addButton(action, QMessageBox::ActionRole);
+    extra->setObjectName(actionName);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == extra;
+}
+
+QString QtDialogs::saveFile(const QString& title, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, title, suggested, filter);
 }
 
 void QtDialogs::showError(const QString& message)

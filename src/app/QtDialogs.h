@@ -21,6 +21,8 @@ public:
     QString chooseFolder(const QString& title) override;
     QString chooseFont(const QString& family, int pointSize) override;
     void about() override;
+    bool messageWithAction(const QString& text, const QString& action, const QString& actionName) override;
+    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
     void showError(const QString& message) override;
 
 private:

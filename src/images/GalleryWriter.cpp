@@ -1,5 +1,6 @@
 #include "images/GalleryWriter.h"
 
+#include "images/Thumbnails.h"
 #include "platform/CodePage.h"
 #include "platform/OrdnixError.h"
 
@@ -140,10 +141,6 @@ void GalleryWriter::WriteGalleryRow(GalleryVariant variant, const GallerySlots& 
         m_linkFolder = values.LinkFolder;
         m_linkFolderBytes = url(m_linkFolder);
     }
-    if (values.ThumbFolder != m_thumbFolder || m_thumbFolderBytes.isEmpty()) {
-        m_thumbFolder = values.ThumbFolder;
-        m_thumbFolderBytes = url(m_thumbFolder + QLatin1String("thumbnail/"));
-    }
     const QByteArray fileName = html(values.FileName);
     QByteArray& b = m_block;
     b.clear();
@@ -153,8 +150,7 @@ void GalleryWriter::WriteGalleryRow(GalleryVariant variant, const GallerySlots& 
     b += "\"><IMG alt=\"";
     b += fileName;
     b += "\" src=\"";
-    b += m_thumbFolderBytes;
-    b += url(values.ThumbName);
+    b += url(Thumbnails::thumbnailLink(values.ThumbFolder, values.ThumbName));
     b += "\" WITH=\"160\" HEIGHT=\"120\" border=\"0\" align=\"left\" xthumbnail-orig-image=\"";
     b += fileName;
     b += "\" >\r\n</a>\r\n</td>\r\n<td with=\"85%\">\r\n&nbsp <FONT face=\"";

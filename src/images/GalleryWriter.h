@@ -82,8 +82,6 @@ private:
     // Most rows of one run share their folders; their encoded forms are kept.
     QString m_linkFolder;
     QByteArray m_linkFolderBytes;
-    QString m_thumbFolder;
-    QByteArray m_thumbFolderBytes;
     // The page bar's link lines 1 … P of the run, one after the other, and where each starts:
     // every footer of the run is cut from them.
     int m_linksFor = -1;

@@ -13,6 +13,7 @@
 #include "images/Preview.h"
 #include "images/ResolutionRun.h"
 #include "images/SelectionGallery.h"
+#include "images/Thumbnails.h"
 #include "platform/CodePage.h"
 #include "platform/CommandGuard.h"
 #include "platform/Context.h"
@@ -166,6 +167,7 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     , m_binding(new FieldBinding(data->MSBild, this))
 {
     Pictures::registerReaders();
+    Thumbnails::setCacheRoot(context->paths.thumbnailCache);
     setObjectName(QStringLiteral("cxTabSheet1"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -436,7 +438,7 @@ QString ImagePage::statusSummaryText(DataModule* data)
 
 QString ImagePage::thumbnailPath(const QString& dateipfad, const QString& thumbname)
 {
-    return fileUrlToPath(dateipfad + QLatin1String("/thumbnail/") + thumbname);
+    return Thumbnails::thumbnailFile(dateipfad, thumbname);
 }
 
 void ImagePage::showCurrentRow()
@@ -667,6 +669,14 @@ bool ImagePage::eventFilter(QObject* watched, QEvent* event)
 
 void ImagePage::Bildauflsungberechnen1Click()
 {
+    QList<SkippedPicture> skipped;
+    measureResolutions(skipped);
+    // Once the window is back.
+    SkippedPictures::report(m_context->dialogs, SkippedPictures::Run::Resolution, skipped);
+}
+
+void ImagePage::measureResolutions(QList<SkippedPicture>& skipped)
+{
     TableObject* t = m_data->MSBild;
     LMDProgress1->setValue(0);
     LMDProgress1->show();
@@ -696,6 +706,7 @@ void ImagePage::Bildauflsungberechnen1Click()
                           }});
         run.run();
         last = run.lastPicture();
+        skipped = run.skipped();
     }
     t->first();
     // The large picture, when shown, is the last one measured.
@@ -866,12 +877,15 @@ void ImagePage::CreateHTML1(const QString& pagePath)
 
     LMDProgress1->setValue(0);
     LMDProgress1->show();
-    // Also after a failure: once the grid and the cursor are back, the bar goes and the preview
-    // shows the current record again.
-    const auto finish = qScopeGuard([this] {
-        LMDProgress1->hide();
-        showCurrentRow();
-    });
-    LongRun bracket({m_data->MSBild});
-    run.CreateHTML1(pagePath);
+    {
+        // Also after a failure: once the grid and the cursor are back, the bar goes and the
+        // preview shows the current record again.
+        const auto finish = qScopeGuard([this] {
+            LMDProgress1->hide();
+            showCurrentRow();
+        });
+        LongRun bracket({m_data->MSBild});
+        run.CreateHTML1(pagePath);
+    }
+    SkippedPictures::report(m_context->dialogs, SkippedPictures::Run::Import, run.skipped());
 }

@@ -121,6 +121,7 @@ private:
     void fitLargePicture();
     QSize largePictureSize();
     void storeResolution(const QSize& size);
+    void measureResolutions(QList<SkippedPicture>& skipped);
     void setViews(const Preview::Views& views);
     QWidget* buildDetails();
     QWidget* buildLanguages();

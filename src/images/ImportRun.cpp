@@ -3,6 +3,7 @@
 #include "data/TableObject.h"
 #include "images/GalleryWriter.h"
 #include "images/Pictures.h"
+#include "images/Thumbnails.h"
 #include "platform/CodePage.h"
 #include "platform/FileTimes.h"
 #include "platform/FileUrl.h"
@@ -87,7 +88,7 @@ struct ImportRun::Decoder
                 try {
                     promise->set_value(decode(path));
                 } catch (...) {
-                    // Out of memory, most likely: the run ends with it when it takes this picture.
+                    // Out of memory, most likely: the picture is passed over when the run takes it.
                     promise->set_exception(std::current_exception());
                 }
             });
@@ -98,16 +99,15 @@ struct ImportRun::Decoder
     Decoded take(int i, const std::function<void()>& idle)
     {
         fill();
-        std::future<Decoded>& future = *futures[size_t(i)];
+        std::future<Decoded> future = std::move(*futures[size_t(i)]);
+        futures[size_t(i)].reset();
         while (future.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
             if (idle)
                 idle();
         }
-        Decoded d = future.get();
-        futures[size_t(i)].reset();
         --inFlight;
         fill();
-        return d;
+        return future.get(); // a failure of the worker comes out here
     }
 
     const QString folder;
@@ -183,20 +183,15 @@ QString ImportRun::feinGrob(const QString& folderUrl)
     return {};
 }
 
-QString ImportRun::thumbnailName(const QString& stem, const QString& ext, const QSet<QString>& taken)
+QString ImportRun::storedFormBefore(const QString& fileName)
 {
-    QString name = QLatin1String("TN_") + stem + QLatin1String(".jpg");
-    if (!taken.contains(name))
-        return name;
-    const QString base = QLatin1String("TN_") + stem + QLatin1Char('_') + ext;
-    name = base + QLatin1String(".jpg");
-    for (int n = 2; taken.contains(name); ++n)
-        name = base + QLatin1Char('_') + QString::number(n) + QLatin1String(".jpg");
-    return name;
+    return fileNameFor(nameStem(fileName), extensionOf(fileName));
 }
 
 void ImportRun::CreateHTML1(const QString& pagePath)
 {
+    m_skipped.clear();
+    m_thumbFolderKnown = false;
     ensureFolder(m_values.TempFolder);
     const GallerySettings settings{m_values.HtmlHeading, m_values.HtmlTableWidth, m_values.HtmlFontName};
     try {
@@ -235,14 +230,55 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
 
     const QString keyFields = QStringLiteral("Dateipfad;Dateiname");
     const QVariant folderUrl = m_state.PictureFolderUrl;
-    // Which pictures the catalogue holds already: those need no decoding.
+    // Which pictures the catalogue holds already: those need no decoding. A record of an older
+    // catalogue may hold the name with its extension in lower case; it is this picture's unless
+    // that name is a file of its own.
     std::vector<int> rows(size_t(count), -1);
+    std::vector<char> renamed(size_t(count), 0);
     for (int i = 0; i < count; ++i) {
         const QString& entry = list[i];
-        if (m_bild->locate(keyFields, {folderUrl, fileNameFor(nameStem(entry), extensionOf(entry))}))
+        if (m_bild->locate(keyFields, {folderUrl, entry})) {
             rows[size_t(i)] = m_bild->recNo();
+            continue;
+        }
+        const QString before = storedFormBefore(entry);
+        if (before != entry && m_bild->locate(keyFields, {folderUrl, before}) &&
+            !QFileInfo::exists(m_state.PictureFolder + before)) {
+            rows[size_t(i)] = m_bild->recNo();
+            renamed[size_t(i)] = 1;
+        }
     }
 
+    // Entry and record of every picture that has one, in list order.
+    std::vector<std::pair<int, int>> done;
+    done.reserve(size_t(count));
+    try {
+        Decoder decoder(m_state.PictureFolder, list, rows, m_threads);
+        for (int i = 0; i < count; ++i) {
+            if (m_hooks.progress)
+                m_hooks.progress(progressValue(i, count));
+            const QString& entry = list[i];
+            int row = rows[size_t(i)];
+            if (row < 0)
+                row = ScanPicture(entry, i, decoder);
+            else if (renamed[size_t(i)])
+                giveRealName(row, entry);
+            if (row >= 0)
+                done.emplace_back(i, row);
+        }
+    } catch (...) {
+        // The pages still show the pictures done before the failure.
+        try {
+            writePages(pages, list, done);
+        } catch (...) {
+        }
+        throw;
+    }
+    writePages(pages, list, done);
+}
+
+void ImportRun::writePages(GalleryPages& pages, const QStringList& list, const std::vector<std::pair<int, int>>& done)
+{
     const int fDateipfad = m_bild->fieldIndex(QStringLiteral("Dateipfad"));
     const int fThumbname = m_bild->fieldIndex(QStringLiteral("Thumbname"));
     const int fBeschreibung = m_bild->fieldIndex(QStringLiteral("Beschreibung"));
@@ -250,15 +286,9 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
     const int fDateityp = m_bild->fieldIndex(QStringLiteral("Dateityp"));
     const int fAufloesung = m_bild->fieldIndex(QStringLiteral("Aufloesung"));
 
-    Decoder decoder(m_state.PictureFolder, list, rows, m_threads);
-    for (int i = 0; i < count; ++i) {
-        if (m_hooks.progress)
-            m_hooks.progress(progressValue(i, count));
+    pages.setEntryCount(int(done.size()));
+    for (const auto& [i, row] : done) {
         const QString& entry = list[i];
-        int row = rows[size_t(i)];
-        if (row < 0)
-            row = ScanPicture(entry, i, decoder);
-
         GallerySlots values;
         values.LinkFolder = m_state.PictureFolderUrl;
         values.FileName = entry;
@@ -273,6 +303,25 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
         values.ResolutionText = m_bild->valueAt(row, fAufloesung).toString();
         pages.addEntry(GalleryVariant::Scan, values);
     }
+}
+
+void ImportRun::giveRealName(int row, const QString& entry)
+{
+    m_bild->moveTo(row);
+    m_bild->edit();
+    try {
+        m_bild->setValue(QStringLiteral("Dateiname"), entry);
+        m_bild->post();
+    } catch (...) {
+        m_bild->cancel();
+        throw;
+    }
+}
+
+int ImportRun::skip(const QString& entry, const QString& reason)
+{
+    m_skipped.append({entry, reason});
+    return -1;
 }
 
 void ImportRun::collectTakenThumbnails()
@@ -290,27 +339,41 @@ void ImportRun::collectTakenThumbnails()
 
 int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
 {
-    const QString stem = nameStem(entry);
     const QString ext = extensionOf(entry);
-    Decoded picture = decoder.take(index, m_hooks.idle);
+    Decoded picture;
+    try {
+        picture = decoder.take(index, m_hooks.idle);
+    } catch (const std::bad_alloc&) {
+        return skip(entry,
+                    QStringLiteral("Das Bild „%1“ kann nicht gelesen werden: Der Arbeitsspeicher reicht nicht aus.")
+                        .arg(m_state.PictureFolder + entry));
+    }
 
-    // Another name of this run may have made the record already ("a.JPG" after "a.jpg").
-    if (m_bild->locate(QStringLiteral("Dateipfad;Dateiname"), {m_state.PictureFolderUrl, fileNameFor(stem, ext)}))
+    // The list may name a picture twice.
+    if (m_bild->locate(QStringLiteral("Dateipfad;Dateiname"), {m_state.PictureFolderUrl, entry}))
         return m_bild->recNo();
     if (!picture.thumbnail.error.isEmpty())
-        throw OrdnixError(picture.thumbnail.error);
+        return skip(entry, picture.thumbnail.error);
 
+    if (!m_thumbFolderKnown) {
+        m_thumbFolderKnown = true;
+        m_thumbFolder =
+            Thumbnails::writableFolder(m_state.PictureFolder, m_state.ThumbnailFolderName, m_state.PictureFolderUrl);
+    }
     // The thumbnail comes first: a record without one would never get it from a later scan.
     collectTakenThumbnails();
-    const QString thumbName = thumbnailName(stem, ext, m_takenThumbnails);
-    const QString thumbPath = m_state.PictureFolder + m_state.ThumbnailFolderName + QLatin1Char('/') + thumbName;
-    // Written directly: a thumbnail cut short by a crash has no record yet and is made anew.
-    QFile thumb(thumbPath);
-    if (!thumb.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        thumb.write(picture.thumbnail.jpeg) != picture.thumbnail.jpeg.size() || !thumb.flush())
-        throw OrdnixError(QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: %2")
-                              .arg(thumbPath, thumb.errorString()));
-    m_takenThumbnails.insert(thumbName);
+    const QString thumbName = Thumbnails::thumbnailName(entry, m_takenThumbnails);
+    if (m_thumbFolder.isEmpty()) {
+        return skip(entry, QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: Weder dieser Ordner "
+                                          "noch „%2“ ist beschreibbar.")
+                               .arg(m_state.PictureFolder + m_state.ThumbnailFolderName + QLatin1Char('/') + thumbName,
+                                    Thumbnails::cacheFolder(m_state.PictureFolderUrl)));
+    }
+    const QString thumbPath = m_thumbFolder + thumbName;
+    QString reason;
+    if (!Thumbnails::writeThumbnail(thumbPath, picture.thumbnail.jpeg, &reason))
+        return skip(entry,
+                    QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: %2").arg(thumbPath, reason));
 
     const FileTimes& times = picture.times;
     const auto timeOr = [&times](const QDateTime& t) { return !times.ok ? zeroDateTime : t; };
@@ -320,7 +383,7 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
         m_bild->setValue(QStringLiteral("Dateipfad"), m_state.PictureFolderUrl);
         m_bild->setValue(QStringLiteral("Groesse"), picture.size);
         m_bild->setValue(QStringLiteral("Dateityp"), ext);
-        m_bild->setValue(QStringLiteral("Dateiname"), fileNameFor(stem, ext));
+        m_bild->setValue(QStringLiteral("Dateiname"), entry);
         const QString feinGrobValue = feinGrob(m_state.PictureFolderUrl);
         if (!feinGrobValue.isEmpty())
             m_bild->setValue(QStringLiteral("FeinGrobDaten"), feinGrobValue);
@@ -329,9 +392,12 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
         m_bild->setValue(QStringLiteral("letzteAenderung"), timeOr(times.modified));
         m_bild->post();
     } catch (...) {
+        // No thumbnail without its record either.
         m_bild->cancel();
+        QFile::remove(thumbPath);
         throw;
     }
+    m_takenThumbnails.insert(thumbName);
     if (m_hooks.thumbnailMade)
         m_hooks.thumbnailMade(picture.thumbnail.image);
     return m_bild->recNo();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "images/SkippedPictures.h"
 #include "platform/Context.h"
 
 #include <QImage>
@@ -8,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class GalleryPages;
 class TableObject;
@@ -29,8 +32,13 @@ struct ScanState
 //
 // Pictures are decoded and their thumbnails encoded on worker threads, a few ahead of the run;
 // records are appended and posted here, in list order. A picture already catalogued costs one
-// lookup. A picture that cannot be read, or whose thumbnail cannot be written, ends the run with
-// an OrdnixError naming the file; it gets no record, and everything posted before it stays.
+// lookup; a record of an older catalogue that stored the extension in lower case is found too
+// and gets the file's real name. A picture that cannot be read, or whose thumbnail cannot be
+// written, is passed over and listed in skipped(): it gets no record, no thumbnail and no block,
+// and the next scan tries it again. A database failure ends the run with an OrdnixError.
+//
+// The gallery pages are written once the records are done, so that their page bars count only
+// the pictures that have a record.
 class ImportRun
 {
 public:
@@ -62,15 +70,21 @@ public:
     static QString extensionOf(const QString& fileName);
     // "Grobdaten", "Feindaten" or nothing, by the folder.
     static QString feinGrob(const QString& folderUrl);
-    // "TN_" + stem + ".jpg", unless another record of the folder already has that name.
-    static QString thumbnailName(const QString& stem, const QString& ext, const QSet<QString>& taken);
+    // How older catalogues stored a name: stem + "." + the extension as stored in Dateityp.
+    static QString storedFormBefore(const QString& fileName);
+
+    // The pictures the last run passed over, in list order.
+    const QList<SkippedPicture>& skipped() const { return m_skipped; }
 
 private:
     struct Decoder;
 
     void run(const QString& pagePath, GalleryPages& pages);
     int ScanPicture(const QString& entry, int index, Decoder& decoder);
+    void giveRealName(int row, const QString& entry);
     void collectTakenThumbnails();
+    int skip(const QString& entry, const QString& reason);
+    void writePages(GalleryPages& pages, const QStringList& list, const std::vector<std::pair<int, int>>& done);
 
     TableObject* m_bild;
     ScanState& m_state;
@@ -80,4 +94,7 @@ private:
     int m_threads;
     bool m_takenKnown = false;
     QSet<QString> m_takenThumbnails;
+    bool m_thumbFolderKnown = false;
+    QString m_thumbFolder; // where this run writes thumbnails; empty when nowhere
+    QList<SkippedPicture> m_skipped;
 };

@@ -1,12 +1,12 @@
 #include "images/Preview.h"
 
 #include "data/TableObject.h"
+#include "images/Thumbnails.h"
 
 Preview::Paths Preview::BuildPreviewPaths(const QString& dateipfad, const QString& dateiname, const QString& thumbname,
                                           const MountTable& mounts)
 {
-    return {fileUrlToPath(dateipfad + dateiname, mounts),
-            fileUrlToPath(dateipfad + QLatin1String("/thumbnail/") + thumbname, mounts)};
+    return {fileUrlToPath(dateipfad + dateiname, mounts), Thumbnails::thumbnailFile(dateipfad, thumbname, mounts)};
 }
 
 Preview::Paths Preview::BuildPreviewPaths(const TableObject* bild, const MountTable& mounts)

@@ -20,7 +20,8 @@ struct Paths
 
 // The catalogue's folder form without its first seven characters, a share name mapped back to
 // where the share is mounted now: "file:///home/anna/Bilder/" + "a.jpg" gives
-// "/home/anna/Bilder/a.jpg", the thumbnail "/home/anna/Bilder//thumbnail/TN_a.jpg".
+// "/home/anna/Bilder/a.jpg", the thumbnail "/home/anna/Bilder//thumbnail/TN_a.jpg" (or its copy in
+// the cache when only that exists).
 Paths BuildPreviewPaths(const QString& dateipfad, const QString& dateiname, const QString& thumbname,
                         const MountTable& mounts = MountTable::system());
 // Of the table's current record.

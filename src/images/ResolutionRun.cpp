@@ -3,7 +3,6 @@
 #include "data/TableObject.h"
 #include "images/Pictures.h"
 #include "images/Preview.h"
-#include "platform/OrdnixError.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -20,6 +19,7 @@ ResolutionRun::ResolutionRun(TableObject* bild, Hooks hooks, const MountTable& m
 void ResolutionRun::run()
 {
     m_lastPicture.clear();
+    m_skipped.clear();
     if (m_bild->isEmpty())
         return;
     m_bild->first();
@@ -65,9 +65,11 @@ void ResolutionRun::run()
             const Pictures::Measured& measured = sizes[size_t(row - start)];
             if (m_hooks.progress)
                 m_hooks.progress(int(qint64(row + 1) * 100 / count));
+            if (!measured.error.isEmpty()) {
+                m_skipped.append({paths[size_t(row - start)], measured.error});
+                continue;
+            }
             m_bild->moveTo(row);
-            if (!measured.error.isEmpty())
-                throw OrdnixError(measured.error);
             m_lastPicture = paths[size_t(row - start)];
             m_bild->edit();
             m_bild->setValue(aufloesung, Preview::resolutionText(measured.size));

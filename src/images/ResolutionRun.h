@@ -1,5 +1,6 @@
 #pragma once
 
+#include "images/SkippedPictures.h"
 #include "platform/FileUrl.h"
 
 #include <QString>
@@ -11,9 +12,8 @@ class TableObject;
 
 // "Bildauflösung berechnen": gives every picture record, in table order, the pixel size of its
 // picture in Aufloesung (" %d x %d"). Only the pictures' headers are read, a few records ahead
-// on worker threads; the records are posted here, in order. A picture that cannot be read ends
-// the run with an OrdnixError naming the file: the records before it keep their new
-// resolution, that record is the current one, and it and the ones after it are unchanged.
+// on worker threads; the records are posted here, in order. A picture that cannot be read is
+// passed over and listed in skipped(); its record keeps what it held and the run goes on.
 class ResolutionRun
 {
 public:
@@ -30,6 +30,8 @@ public:
 
     // The picture of the last record measured; empty before the first.
     const QString& lastPicture() const { return m_lastPicture; }
+    // The pictures that could not be measured, in table order, named by their paths.
+    const QList<SkippedPicture>& skipped() const { return m_skipped; }
 
 private:
     TableObject* m_bild;
@@ -37,4 +39,5 @@ private:
     const MountTable& m_mounts;
     int m_threads;
     QString m_lastPicture;
+    QList<SkippedPicture> m_skipped;
 };

@@ -23,4 +23,21 @@ public:
     // The font family the font dialog holds when it closes, starting from the given one.
     virtual QString chooseFont(const QString& family, int pointSize) = 0;
     virtual void about() = 0;
+    // Modal message with the buttons "OK" and `action` (object name `actionName`); true when
+    // `action` was pressed.
+    virtual bool messageWithAction(const QString& text, const QString& action, const QString& actionName)
+    {
+        message(text);
+        Q_UNUSED(action);
+        Q_UNUSED(actionName);
+        return false;
+    }
+    // A file name to save to, `suggested` filled in; empty when cancelled.
+    virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(suggested);
+        Q_UNUSED(filter);
+        return {};
+    }
 };

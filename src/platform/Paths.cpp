@@ -34,6 +34,8 @@ Paths Paths::standard(const QString& databaseOverride)
     paths.tempFolder = QDir::tempPath() + QLatin1String("/ordnix-") + loginName() + QLatin1Char('/');
     paths.configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     paths.helpPage = findHelpPage();
+    paths.thumbnailCache =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1String("/thumbnails/");
     return paths;
 }
 
@@ -44,5 +46,6 @@ Paths Paths::inside(const QString& folder)
     paths.tempFolder = folder + QLatin1String("/temp/");
     paths.configFolder = folder + QLatin1String("/config");
     paths.helpPage = folder + QLatin1String("/mediahelp.htm");
+    paths.thumbnailCache = folder + QLatin1String("/cache/thumbnails/");
     return paths;
 }

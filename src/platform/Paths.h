@@ -10,6 +10,7 @@ struct Paths
     QString tempFolder;         // per-user folder for gallery pages and list files, ends in '/'
     QString configFolder;       // layout stores
     QString helpPage;           // the German help page shipped with the program
+    QString thumbnailCache;     // thumbnails of folders that cannot be written, ends in '/'
     bool databaseGiven = false; // named on the command line: never created, must exist
 
     // The standard places for the logged-on user; databaseOverride is the --database value.
