@@ -206,10 +206,15 @@ QString Pictures::findPicture(const QString& path)
     const QDir folder = info.dir();
     if (!folder.exists())
         return path;
+    // Older catalogues stored the extension in lower case; the stem was always the file's own.
     const QString name = info.fileName();
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return path;
+    const QString stem = name.left(dot + 1);
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+        if (entry.size() == name.size() && entry.startsWith(stem) && entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);
     }
     return path;

@@ -40,9 +40,10 @@ Thumbnail MakeThumbnail(const QString& path, int maxWidth, int maxHeight);
 // Colour (24 bits per pixel), quality 90, baseline; an alpha channel is laid on white.
 QByteArray encodeThumbnail(const QImage& image);
 
-// The file a catalogue path names. The catalogue may spell a name's extension in another case
-// than the file on disk ("IMG_7.jpg" for "IMG_7.JPG"): when the exact path does not exist, the
-// folder is searched for the name with letter case ignored. Otherwise the path as given.
+// The file a catalogue path names. A catalogue made before records kept the real file name may
+// hold the extension in lower case ("IMG_7.jpg" for "IMG_7.JPG"): when the exact path does not
+// exist, the file with the same stem and the extension in another case is taken. Otherwise the
+// path as given.
 QString findPicture(const QString& path);
 
 // A picture as it is shown (turned upright), or its error (German, naming the file).

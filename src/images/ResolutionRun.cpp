@@ -66,7 +66,7 @@ void ResolutionRun::run()
             if (m_hooks.progress)
                 m_hooks.progress(int(qint64(row + 1) * 100 / count));
             if (!measured.error.isEmpty()) {
-                m_skipped.append({paths[size_t(row - start)], measured.error});
+                m_skipped.append({m_bild->valueAt(row, dateiname).toString(), measured.error});
                 continue;
             }
             m_bild->moveTo(row);

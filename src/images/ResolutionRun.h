@@ -30,7 +30,7 @@ public:
 
     // The picture of the last record measured; empty before the first.
     const QString& lastPicture() const { return m_lastPicture; }
-    // The pictures that could not be measured, in table order, named by their paths.
+    // The pictures that could not be measured, in table order; each reason names the file's path.
     const QList<SkippedPicture>& skipped() const { return m_skipped; }
 
 private:

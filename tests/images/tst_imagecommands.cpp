@@ -1,6 +1,7 @@
 #include "PictureFixtures.h"
 #include "gridtools/CatalogueGrid.h"
 #include "images/ImagePage.h"
+#include "platform/CodePage.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -115,20 +116,86 @@ private slots:
         QVERIFY(f.dialogs.errors.isEmpty());
     }
 
-    void failureIsShownAndTheWindowRecovers()
+    // Damaged pictures do not stop the scan; one message at its end names them (at most 20),
+    // and "Liste speichern…" saves all of them.
+    void passedOverPicturesAreReportedAtTheEnd_data()
     {
+        QTest::addColumn<int>("damaged");
+        QTest::addColumn<bool>("saveList");
+        QTest::newRow("none: no message") << 0 << false;
+        QTest::newRow("one, list not saved") << 1 << false;
+        QTest::newRow("23, list saved") << 23 << true;
+    }
+
+    void passedOverPicturesAreReportedAtTheEnd()
+    {
+        QFETCH(int, damaged);
+        QFETCH(bool, saveList);
         WindowFixture f;
         const QString folder = picturesIn(f);
-        write(folder + QStringLiteral("b.jpg"), "kein Bild");
+        QStringList names;
+        for (int i = 1; i <= damaged; ++i) {
+            names.append(QStringLiteral("kaputt%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            write(folder + names.last(), "kein Bild");
+        }
+        const QString listFile = f.dir.path() + QStringLiteral("/liste.txt");
         f.dialogs.fileAnswers.enqueue({folder + QStringLiteral("a.jpg")});
+        f.dialogs.actionAnswers.enqueue(saveList);
+        f.dialogs.saveAnswers.enqueue(listFile);
 
         f.window->commands()->action(QStringLiteral("OhneVorschauffnenalleDatenstze1"))->trigger();
 
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors.first().startsWith(QStringLiteral("Das Bild „%1b.jpg“").arg(folder)),
-                 qPrintable(f.dialogs.errors.first()));
-        QCOMPARE(f.window->imagePage->cxGrid1->view()->model()->rowCount(), 1);
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(f.window->imagePage->cxGrid1->view()->model()->rowCount(), 3);
         windowIsBack(f);
+        QCOMPARE(f.dialogs.messages.size(), damaged ? 1 : 0);
+        QCOMPARE(QFile::exists(listFile), saveList);
+        if (!damaged)
+            return;
+        QCOMPARE(f.dialogs.actions, QStringList{QStringLiteral("actListeSpeichern Liste speichern…")});
+        const QString message = f.dialogs.messages.first();
+        QVERIFY2(message.startsWith(damaged == 1
+                                        ? QStringLiteral("1 Bild konnte nicht importiert werden:")
+                                        : QStringLiteral("%1 Bilder konnten nicht importiert werden:").arg(damaged)),
+                 qPrintable(message));
+        for (int i = 0; i < damaged; ++i) {
+            const QString line =
+                QStringLiteral("\n%1 – Das Bild „%2%1“ kann nicht gelesen werden").arg(names[i], folder);
+            QCOMPARE(message.contains(line), i < 20);
+        }
+        QCOMPARE(message.contains(QStringLiteral("… und 3 weitere")), damaged == 23);
+        if (!saveList)
+            return;
+        QFile file(listFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = CodePage::decodeListFile(file.readAll());
+        QCOMPARE(lines.size(), damaged);
+        for (int i = 0; i < damaged; ++i)
+            QVERIFY2(lines[i].startsWith(names[i] + QStringLiteral("\tDas Bild „") + folder + names[i]),
+                     qPrintable(lines[i]));
+    }
+
+    // A folder whose thumbnails cannot be written gets them in the cache, and the preview and
+    // the gallery pages find them there.
+    void thumbnailsOfAnUnwritableFolderComeFromTheCache()
+    {
+        WindowFixture f;
+        const QString folder = picturesIn(f);
+        write(folder + QStringLiteral("thumbnail"), "kein Ordner");
+        f.dialogs.fileAnswers.enqueue({folder + QStringLiteral("a.jpg")});
+
+        f.window->commands()->action(QStringLiteral("newopen"))->trigger();
+
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QCOMPARE(f.data->MSBild->recordCount(), 3);
+        const QImage shown = f.window->imagePage->Image1->pixmap().toImage();
+        QVERIFY(!shown.isNull());
+        QVERIFY(qBlue(shown.pixel(shown.width() / 2, shown.height() / 2)) > 200);
+        QFile page(f.context.values.TempFolder + QStringLiteral("image_1.htm"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray cacheLink = QByteArray("src=\"file://") + QFile::encodeName(f.context.paths.thumbnailCache);
+        QCOMPARE(page.readAll().count(cacheLink), 3);
     }
 };
 

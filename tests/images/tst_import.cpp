@@ -2,12 +2,14 @@
 #include "data/Catalogue.h"
 #include "data/DataModule.h"
 #include "images/ImportRun.h"
+#include "images/Thumbnails.h"
 #include "platform/CodePage.h"
 #include "platform/FileUrl.h"
 #include "platform/Folders.h"
 #include "platform/OrdnixError.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -17,6 +19,7 @@
 #include <memory>
 
 using namespace PictureFixtures;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -28,6 +31,7 @@ struct Fixture
     ProgramValues values;
     ScanState state;
     QList<int> progress;
+    QList<SkippedPicture> skipped;
 
     Fixture()
     {
@@ -38,7 +42,10 @@ struct Fixture
         values.HtmlHeading = QStringLiteral("Bildergalerie");
         values.HtmlTableWidth = QStringLiteral("65");
         values.HtmlFontName = QStringLiteral("Arial");
+        Thumbnails::setCacheRoot(cacheRoot());
     }
+
+    QString cacheRoot() const { return dir.path() + QStringLiteral("/cache/"); }
 
     TableObject* bild() const { return data->MSBild; }
 
@@ -69,6 +76,7 @@ struct Fixture
         hooks.progress = [this](int percent) { progress.append(percent); };
         ImportRun run(bild(), state, values, 5, hooks);
         run.CreateHTML1(folder + QStringLiteral("image_1.htm"));
+        skipped = run.skipped();
     }
 
     // The run's failure message; empty when it ended normally.
@@ -145,7 +153,7 @@ private slots:
             const char* thumb;
             QSize thumbSize;
         } expected[] = {
-            {"IMG_7.JPG", "IMG_7.jpg", "jpg", "TN_IMG_7.jpg", {160, 120}},
+            {"IMG_7.JPG", "IMG_7.JPG", "jpg", "TN_IMG_7.jpg", {160, 120}},
             {"nur lesen.png", "nur lesen.png", "png", "TN_nur lesen.jpg", {64, 48}},
             {"scan.jpeg", "scan.jpeg", "jpeg", "TN_scan.jpg", {90, 120}},
         };
@@ -224,73 +232,198 @@ private slots:
         QVERIFY(page.contains("Aufl\xF6sung :  64 x 48\r\n"));
     }
 
-    // Pictures that share a stem keep thumbnails of their own; names of another case that give
-    // the same record are catalogued once.
+    // Pictures that share a stem keep thumbnails of their own, also names that differ only in
+    // the case of their extension: those are two files here.
     void sharedStemsGetTheirOwnThumbnails()
     {
         Fixture f;
         const QString folder = f.folder(QStringLiteral("Bilder"));
-        f.picture(folder, QStringLiteral("bild.jpg"), Qt::red);
+        f.picture(folder, QStringLiteral("bild.jpg"), Qt::yellow);
         f.picture(folder, QStringLiteral("bild.png"), Qt::blue);
         f.picture(folder, QStringLiteral("bild.JPG"), Qt::red);
         f.run(folder);
         f.picture(folder, QStringLiteral("bild.pcx"), Qt::green);
         f.run(folder);
 
-        QCOMPARE(f.bild()->recordCount(), 3);
-        const std::pair<const char*, QColor> expected[] = {
-            {"bild.jpg", Qt::red}, {"bild.png", Qt::blue}, {"bild.pcx", Qt::green}};
-        for (const auto& [name, colour] : expected) {
+        QCOMPARE(f.bild()->recordCount(), 4);
+        const std::tuple<const char*, const char*, QColor> expected[] = {{"bild.JPG", "TN_bild.jpg", Qt::red},
+                                                                         {"bild.jpg", "TN_bild_jpg.jpg", Qt::yellow},
+                                                                         {"bild.png", "TN_bild_png.jpg", Qt::blue},
+                                                                         {"bild.pcx", "TN_bild_pcx.jpg", Qt::green}};
+        for (const auto& [name, thumb, colour] : expected) {
             const int row = f.row(folder, QLatin1String(name));
             QVERIFY2(row >= 0, name);
-            const QString thumb = f.value(row, "Thumbname").toString();
-            QCOMPARE(thumb, name == QByteArray("bild.jpg")
-                                ? QStringLiteral("TN_bild.jpg")
-                                : QStringLiteral("TN_bild_%1.jpg").arg(QFileInfo(QLatin1String(name)).suffix()));
-            QVERIFY2(near(thumbnailColour(folder + QStringLiteral("thumbnail/") + thumb), colour), name);
+            QCOMPARE(f.value(row, "Thumbname").toString(), QLatin1String(thumb));
+            QVERIFY2(near(thumbnailColour(folder + QStringLiteral("thumbnail/") + QLatin1String(thumb)), colour), name);
         }
     }
 
-    void unreadablePictureEndsTheRunWithoutARecord()
+    // Pictures that cannot be done are passed over and listed; the rest of the folder is
+    // imported, nothing half-made stays, and the next scan (once the cause is gone) takes them.
+    // A name starting with '!' is written as a damaged picture. blocked: 1 = a file stands where
+    // the thumbnail folder belongs, 2 = the cache cannot be made either.
+    void importEdgeCases_data()
     {
-        Fixture f;
-        const QString folder = f.folder(QStringLiteral("Bilder"));
-        f.picture(folder, QStringLiteral("a.jpg"));
-        QVERIFY(write(folder + QStringLiteral("b.jpg"), encoded(filled(64, 48, Qt::red), "jpeg").left(300)));
-        f.picture(folder, QStringLiteral("c.jpg"));
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("catalogued"); // records of an older catalogue
+        QTest::addColumn<int>("blocked");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("skipped");
 
-        const QString failure = f.failureOf(folder);
-
-        QVERIFY2(failure.startsWith(QStringLiteral("Das Bild „%1b.jpg“ kann nicht gelesen werden").arg(folder)),
-                 qPrintable(failure));
-        QCOMPARE(f.bild()->recordCount(), 1);
-        QCOMPARE(f.row(folder, QStringLiteral("b.jpg")), -1);
-        QVERIFY(!QFile::exists(folder + QStringLiteral("thumbnail/TN_c.jpg")));
-        QCOMPARE(f.bild()->state(), TableObject::State::Browse);
-        QCOMPARE(f.bild()->recNo(), 0);
-        QVERIFY(f.page().contains("alt=\"a.jpg\""));
-        QVERIFY(!f.page().contains("alt=\"b.jpg\""));
+        const QString a247(247, QLatin1Char('a'));
+        const QStringList longNames{a247 + QStringLiteral("1234.jpg"), a247 + QStringLiteral("1235.jpg"),
+                                    QString(125, QChar(u'ä')) + QStringLiteral("x.png")};
+        QTest::newRow("damaged picture in the middle")
+            << QStringList{u"a.jpg"_s, u"!b.jpg"_s, u"c.jpg"_s} << QStringList() << 0
+            << QStringList{u"a.jpg"_s, u"c.jpg"_s} << QStringList{u"b.jpg"_s};
+        QTest::newRow("255-byte names") << longNames << QStringList() << 0 << longNames << QStringList();
+        QTest::newRow("thumbnail folder not writable: cache")
+            << QStringList{u"a.jpg"_s, u"b.png"_s} << QStringList() << 1 << QStringList{u"a.jpg"_s, u"b.png"_s}
+            << QStringList();
+        QTest::newRow("no place for thumbnails") << QStringList{u"a.jpg"_s, u"b.jpg"_s} << QStringList() << 2
+                                                 << QStringList() << QStringList{u"a.jpg"_s, u"b.jpg"_s};
+        QTest::newRow("real name, old record renamed")
+            << QStringList{u"IMG_7.JPG"_s, u"b.PNG"_s} << QStringList{u"IMG_7.jpg"_s} << 0
+            << QStringList{u"IMG_7.JPG"_s, u"b.PNG"_s} << QStringList();
+        QTest::newRow("old form that is a file of its own")
+            << QStringList{u"x.jpg"_s, u"x.JPG"_s} << QStringList{u"x.jpg"_s} << 0
+            << QStringList{u"x.JPG"_s, u"x.jpg"_s} << QStringList();
     }
 
-    void thumbnailThatCannotBeWrittenEndsTheRunWithoutARecord()
+    void importEdgeCases()
     {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, catalogued);
+        QFETCH(int, blocked);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, skipped);
         Fixture f;
         const QString folder = f.folder(QStringLiteral("Bilder"));
-        f.picture(folder, QStringLiteral("a.jpg"));
+        const QString thumbFolder = folder + QStringLiteral("thumbnail/");
+        QStringList names;
+        for (QString name : files) {
+            const bool damaged = name.startsWith(QLatin1Char('!'));
+            if (damaged)
+                name.remove(0, 1);
+            names.append(name);
+            if (damaged)
+                QVERIFY(write(folder + name, encoded(filled(64, 48, Qt::red), "jpeg").left(300)));
+            else
+                f.picture(folder, name);
+        }
+        QDir().mkpath(thumbFolder);
+        for (const QString& name : catalogued) {
+            const QString thumb = QStringLiteral("TN_") + ImportRun::nameStem(name) + QStringLiteral(".jpg");
+            QVERIFY(write(thumbFolder + thumb, encoded(filled(16, 12, Qt::red), "jpeg")));
+            TableObject* t = f.bild();
+            t->append();
+            t->setValue(QStringLiteral("Dateipfad"), folderToFileUrl(folder));
+            t->setValue(QStringLiteral("Dateiname"), name);
+            t->setValue(QStringLiteral("Thumbname"), thumb);
+            t->setValue(QStringLiteral("Beschreibung"), QStringLiteral("alt"));
+            t->post();
+        }
+        if (blocked >= 1) {
+            QVERIFY(QDir(thumbFolder).removeRecursively());
+            QVERIFY(write(folder + QStringLiteral("thumbnail"), "kein Ordner"));
+        }
+        if (blocked >= 2)
+            QVERIFY(write(f.dir.path() + QStringLiteral("/cache"), "kein Ordner"));
+
+        const auto check = [&](const QStringList& expectedRecords, const QStringList& expectedSkipped) {
+            QStringList stored;
+            int old = 0;
+            QSet<QString> thumbs;
+            for (int row = 0; row < f.bild()->recordCount(); ++row) {
+                const QString name = f.value(row, "Dateiname").toString();
+                const QString thumb = f.value(row, "Thumbname").toString();
+                stored.append(name);
+                old += f.value(row, "Beschreibung").toString() == QLatin1String("alt");
+                QVERIFY2(QFile::exists(folder + name), qPrintable(name)); // the real name
+                QVERIFY2(thumb.toUtf8().size() <= 255, qPrintable(thumb));
+                QVERIFY2(!thumbs.contains(thumb), qPrintable(thumb));
+                thumbs.insert(thumb);
+                // Ordinary names keep the template, unless another picture has the stem.
+                const QString stem = ImportRun::nameStem(name);
+                const QString plain = QStringLiteral("TN_") + stem + QStringLiteral(".jpg");
+                const auto sameStem = [&stem](const QString& other) { return ImportRun::nameStem(other) == stem; };
+                if (plain.toUtf8().size() <= 255 && std::count_if(names.begin(), names.end(), sameStem) == 1)
+                    QCOMPARE(thumb, plain);
+                const QString file = QDir::cleanPath(Thumbnails::thumbnailFile(folderToFileUrl(folder), thumb));
+                QVERIFY2(!QImage(file).isNull(), qPrintable(file));
+                if (f.value(row, "Beschreibung").isNull()) // made by this test's runs
+                    QVERIFY2(file.startsWith(blocked == 1 ? f.cacheRoot() : thumbFolder), qPrintable(file));
+            }
+            stored.sort();
+            QStringList expected = expectedRecords;
+            expected.sort();
+            QCOMPARE(stored, expected);
+            QCOMPARE(old, catalogued.size());
+            QStringList passedOver;
+            for (const SkippedPicture& picture : f.skipped) {
+                passedOver.append(picture.name);
+                QVERIFY2(picture.reason.contains(folder), qPrintable(picture.reason));
+            }
+            QCOMPARE(passedOver, expectedSkipped);
+            // One thumbnail per record and nothing else: no leftovers of a failed write.
+            int thumbnailFiles = 0;
+            for (const QString& place : {thumbFolder, f.cacheRoot()}) {
+                QDirIterator it(place, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                for (; it.hasNext(); it.next())
+                    ++thumbnailFiles;
+            }
+            QCOMPARE(thumbnailFiles, expectedRecords.size());
+            const QByteArray page = f.page();
+            QCOMPARE(page.count("<div align=\"center\">"), expectedRecords.size());
+            const QByteArray cacheLink = QByteArray("src=\"file://") + QFile::encodeName(f.cacheRoot());
+            QCOMPARE(page.contains(cacheLink), blocked == 1);
+        };
+
         f.run(folder);
-        // A file in the way of the thumbnail folder: catalogued pictures still pass, a new one cannot.
-        QVERIFY(QDir(folder + QStringLiteral("thumbnail")).removeRecursively());
-        QVERIFY(write(folder + QStringLiteral("thumbnail"), "kein Ordner"));
-        QCOMPARE(f.failureOf(folder), QString());
-        f.picture(folder, QStringLiteral("b.jpg"));
+        check(records, skipped);
+        if (QTest::currentTestFailed())
+            return;
 
-        const QString failure = f.failureOf(folder);
+        // Once the causes are gone the next scan imports the rest, and no picture twice.
+        for (const QString& name : files) {
+            if (name.startsWith(QLatin1Char('!')))
+                f.picture(folder, name.mid(1));
+        }
+        QFile::remove(f.dir.path() + QStringLiteral("/cache"));
+        if (blocked >= 2) {
+            QFile::remove(folder + QStringLiteral("thumbnail"));
+            blocked = 0;
+        }
+        f.run(folder);
+        check(names, {});
+    }
 
-        QVERIFY2(
-            failure.startsWith(
-                QStringLiteral("Das Vorschaubild „%1thumbnail/TN_b.jpg“ kann nicht geschrieben werden").arg(folder)),
-            qPrintable(failure));
-        QCOMPARE(f.bild()->recordCount(), 1);
+    void longThumbnailNamesStayUniqueInTheirFolder()
+    {
+        const QString name = QString(251, QLatin1Char('b')) + QStringLiteral(".jpg");
+        const QString first = Thumbnails::thumbnailName(name, {});
+        QCOMPARE(first.toUtf8().size(), 255);
+        QVERIFY(first.startsWith(QStringLiteral("TN_bbb")));
+        // The same file name gives the same thumbnail name, wherever its folder is.
+        QCOMPARE(Thumbnails::thumbnailName(name, {}), first);
+        QVERIFY(first != Thumbnails::thumbnailName(QString(251, QLatin1Char('b')) + QStringLiteral(".png"), {}));
+        const QString second = Thumbnails::thumbnailName(name, {first});
+        QVERIFY(second != first);
+        QVERIFY(second.toUtf8().size() <= 255);
+        QVERIFY(Thumbnails::thumbnailName(name, {first, second}).toUtf8().size() <= 255);
+        QVERIFY(!QSet<QString>({first, second}).contains(Thumbnails::thumbnailName(name, {first, second})));
+    }
+
+    void failedThumbnailWriteLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QString reason;
+        const QString path = dir.filePath(QStringLiteral("fehlt/TN_a.jpg"));
+        QVERIFY(!Thumbnails::writeThumbnail(path, "jpeg", &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(Thumbnails::writeThumbnail(dir.filePath(QStringLiteral("TN_a.jpg")), "jpeg", &reason));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"TN_a.jpg"_s});
     }
 
     void foldersAndEmptyFoldersGiveNoRecords()

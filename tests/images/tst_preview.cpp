@@ -358,20 +358,21 @@ private slots:
     {
         QTest::addColumn<QList<bool>>("present");
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<int>("errorCount");
+        QTest::addColumn<QString>("skipped"); // the picture named in the end message
         QTest::addColumn<int>("currentAfter");
         QTest::newRow("alle lesbar") << QList<bool>{true, true, true}
-                                     << QStringList{u" 40 x 30"_s, u" 50 x 20"_s, u" 60 x 40"_s} << 0 << 0;
-        QTest::newRow("zweites fehlt") << QList<bool>{true, false, true} << QStringList{u" 40 x 30"_s, u""_s, u""_s}
-                                       << 1 << 1;
-        QTest::newRow("leer") << QList<bool>{} << QStringList{} << 0 << -1;
+                                     << QStringList{u" 40 x 30"_s, u" 50 x 20"_s, u" 60 x 40"_s} << QString() << 0;
+        // A picture that cannot be measured keeps its record as it was; the run goes on.
+        QTest::newRow("zweites fehlt") << QList<bool>{true, false, true}
+                                       << QStringList{u" 40 x 30"_s, u""_s, u" 60 x 40"_s} << u"b.jpg"_s << 0;
+        QTest::newRow("leer") << QList<bool>{} << QStringList{} << QString() << -1;
     }
 
     void resolutionRun()
     {
         QFETCH(QList<bool>, present);
         QFETCH(QStringList, expected);
-        QFETCH(int, errorCount);
+        QFETCH(QString, skipped);
         QFETCH(int, currentAfter);
         QTemporaryDir dir;
         QList<Picture> pictures;
@@ -388,7 +389,14 @@ private slots:
 
         f.action("Bildauflsungberechnen1")->trigger();
 
-        QCOMPARE(f.dialogs.errors.size(), errorCount);
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(errors(f)));
+        QCOMPARE(f.dialogs.messages.size(), skipped.isEmpty() ? 0 : 1);
+        if (!skipped.isEmpty()) {
+            const QString& message = f.dialogs.messages.first();
+            QVERIFY2(message.startsWith(u"Von 1 Bild konnte die Auflösung nicht ermittelt werden:"_s),
+                     qPrintable(message));
+            QVERIFY2(message.contains(u"\n"_s + skipped + u" – Das Bild „"_s), qPrintable(message));
+        }
         for (qsizetype i = 0; i < expected.size(); ++i)
             QCOMPARE(aufloesung(f, int(i)), expected[i]);
         QCOMPARE(f.data->MSBild->recNo(), currentAfter);

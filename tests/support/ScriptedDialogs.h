@@ -34,15 +34,29 @@ public:
         return fontAnswers.isEmpty() ? family : fontAnswers.dequeue();
     }
     void about() override { ++aboutShown; }
+    bool messageWithAction(const QString& text, const QString& action, const QString& actionName) override
+    {
+        messages.append(text);
+        actions.append(actionName + QLatin1Char(' ') + action);
+        return actionAnswers.isEmpty() ? false : actionAnswers.dequeue();
+    }
+    QString saveFile(const QString& title, const QString&, const QString&) override
+    {
+        titles.append(title);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
     void showError(const QString& text) override { errors.append(text); }
 
     QQueue<bool> confirmAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
     QQueue<QString> fontAnswers;
+    QQueue<bool> actionAnswers; // true: the message's extra button
+    QQueue<QString> saveAnswers;
 
     QStringList confirmations;
     QStringList messages;
+    QStringList actions; // object name and caption of each message's extra button
     QStringList titles;
     QStringList fontRequests;
     QStringList errors;
