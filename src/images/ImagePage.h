@@ -103,7 +103,7 @@ public:
     void OhneVorschauffnenalleDatenstze1Click();
     void OhneVorschauffnenselektierteDatenstze1Click();
     // The import run over the chosen pictures, with the progress bar, wait cursor and grid
-    // switched off while it works.
+    // switched off while it works; the pictures it passed over are named in one message at the end.
     void CreateHTML1(const QString& pagePath);
 
     // The title of the open-picture dialog.

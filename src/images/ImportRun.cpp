@@ -235,6 +235,7 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
     // that name is a file of its own.
     std::vector<int> rows(size_t(count), -1);
     std::vector<char> renamed(size_t(count), 0);
+    QSet<int> claimed; // old records taken by a name ("x.JPG" and "x.Jpg" cannot share "x.jpg")
     for (int i = 0; i < count; ++i) {
         const QString& entry = list[i];
         if (m_bild->locate(keyFields, {folderUrl, entry})) {
@@ -242,10 +243,11 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
             continue;
         }
         const QString before = storedFormBefore(entry);
-        if (before != entry && m_bild->locate(keyFields, {folderUrl, before}) &&
+        if (before != entry && m_bild->locate(keyFields, {folderUrl, before}) && !claimed.contains(m_bild->recNo()) &&
             !QFileInfo::exists(m_state.PictureFolder + before)) {
             rows[size_t(i)] = m_bild->recNo();
             renamed[size_t(i)] = 1;
+            claimed.insert(rows[size_t(i)]);
         }
     }
 

@@ -26,7 +26,6 @@ void ResolutionRun::run()
     const int count = m_bild->recordCount();
     const int dateipfad = m_bild->fieldIndex(QStringLiteral("Dateipfad"));
     const int dateiname = m_bild->fieldIndex(QStringLiteral("Dateiname"));
-    const int thumbname = m_bild->fieldIndex(QStringLiteral("Thumbname"));
     const int aufloesung = m_bild->fieldIndex(QStringLiteral("Aufloesung"));
 
     // Headers are read a batch at a time, the batch split among the threads; the records of a
@@ -41,11 +40,9 @@ void ResolutionRun::run()
         paths.assign(size_t(end - start), QString());
         sizes.assign(size_t(end - start), Pictures::Measured());
         for (int row = start; row < end; ++row) {
-            paths[size_t(row - start)] =
-                Preview::BuildPreviewPaths(m_bild->valueAt(row, dateipfad).toString(),
-                                           m_bild->valueAt(row, dateiname).toString(),
-                                           m_bild->valueAt(row, thumbname).toString(), m_mounts)
-                    .picture;
+            // The picture as the preview reads it; its thumbnail is not needed here.
+            paths[size_t(row - start)] = fileUrlToPath(
+                m_bild->valueAt(row, dateipfad).toString() + m_bild->valueAt(row, dateiname).toString(), m_mounts);
         }
         const int n = end - start;
         const int slices = std::min(m_threads, n);

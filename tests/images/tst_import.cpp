@@ -285,6 +285,8 @@ private slots:
         QTest::newRow("real name, old record renamed")
             << QStringList{u"IMG_7.JPG"_s, u"b.PNG"_s} << QStringList{u"IMG_7.jpg"_s} << 0
             << QStringList{u"IMG_7.JPG"_s, u"b.PNG"_s} << QStringList();
+        QTest::newRow("two names for one old record") << QStringList{u"x.JPG"_s, u"x.Jpg"_s} << QStringList{u"x.jpg"_s}
+                                                      << 0 << QStringList{u"x.JPG"_s, u"x.Jpg"_s} << QStringList();
         QTest::newRow("old form that is a file of its own")
             << QStringList{u"x.jpg"_s, u"x.JPG"_s} << QStringList{u"x.jpg"_s} << 0
             << QStringList{u"x.JPG"_s, u"x.jpg"_s} << QStringList();
