@@ -3,10 +3,14 @@
 #include "images/PictureOpenDialog.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 bool QtDialogs::confirm(const QString& text)
 {
@@ -54,12 +58,29 @@ void QtDialogs::about()
 
 bool QtDialogs::messageWithAction(const QString& text, const QString& action, const QString& actionName)
 {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::Ok, m_parent);
-    QPushButton* extra = box.addButton(action, QMessageBox::ActionRole);
+    // A message that may list many files: its text scrolls instead of growing past the screen.
+    QDialog box(m_parent);
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    auto* layout = new QVBoxLayout(&box);
+    auto* view = new QPlainTextEdit(text, &box);
+    view->setReadOnly(true);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundRole(QPalette::Window);
+    layout->addWidget(view);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QPushButton* extra = buttons->addButton(action, QDialogButtonBox::ActionRole);
     extra->setObjectName(actionName);
-    box.setDefaultButton(QMessageBox::Ok);
+    layout->addWidget(buttons);
+    bool chosen = false;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(extra, &QPushButton::clicked, &box, [&box, &chosen] {
+        chosen = true;
+        box.accept();
+    });
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    box.resize(760, 480);
     box.exec();
-    return box.clickedButton() == extra;
+    return chosen;
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& suggested, const QString& filter)

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/OrdnixError.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 QString SkippedPictures::messageText(Run run, const QList<SkippedPicture>& skipped)
@@ -46,9 +47,9 @@ void SkippedPictures::report(Dialogs* dialogs, Run run, const QList<SkippedPictu
     if (!dialogs->messageWithAction(messageText(run, skipped), QStringLiteral("Liste speichern…"),
                                     QStringLiteral("actListeSpeichern")))
         return;
-    const QString path = dialogs->saveFile(QStringLiteral("Liste speichern"),
-                                           run == Run::Import ? QStringLiteral("nicht_importiert.txt")
-                                                              : QStringLiteral("nicht_gemessen.txt"),
+    const QString suggested = QDir::homePath() + (run == Run::Import ? QStringLiteral("/nicht_importiert.txt")
+                                                                     : QStringLiteral("/nicht_gemessen.txt"));
+    const QString path = dialogs->saveFile(QStringLiteral("Liste speichern"), suggested,
                                            QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
