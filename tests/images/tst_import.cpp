@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace PictureFixtures;
 using namespace Qt::StringLiterals;
@@ -416,6 +419,8 @@ private slots:
         QVERIFY(!QSet<QString>({first, second}).contains(Thumbnails::thumbnailName(name, {first, second})));
     }
 
+    // A thumbnail is whole or not there: a write that fails (no folder, or the disk full, shown
+    // by a file-size limit) leaves no cut-short file and keeps the one it would have replaced.
     void failedThumbnailWriteLeavesNothing()
     {
         QTemporaryDir dir;
@@ -424,8 +429,24 @@ private slots:
         QVERIFY(!Thumbnails::writeThumbnail(path, "jpeg", &reason));
         QVERIFY(!reason.isEmpty());
         QVERIFY(!QFile::exists(path));
-        QVERIFY(Thumbnails::writeThumbnail(dir.filePath(QStringLiteral("TN_a.jpg")), "jpeg", &reason));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"TN_a.jpg"_s});
+
+        const QString before = dir.filePath(QStringLiteral("TN_b.jpg"));
+        QVERIFY(Thumbnails::writeThumbnail(before, "alt", &reason));
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit full{4096, limit.rlim_max};
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        reason.clear();
+        const bool written = Thumbnails::writeThumbnail(before, QByteArray(64 * 1024, 'x'), &reason);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(!written);
+        QVERIFY(!reason.isEmpty());
+        QFile kept(before);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("alt"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"TN_b.jpg"_s});
     }
 
     void foldersAndEmptyFoldersGiveNoRecords()
