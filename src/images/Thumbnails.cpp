@@ -103,6 +103,14 @@ void Thumbnails::setCacheRoot(const QString& folder)
 
 QString Thumbnails::cacheFolder(const QString& folderUrl)
 {
+    // The rows of a gallery mostly share their folder.
+    thread_local QString lastUrl;
+    thread_local QString lastRoot;
+    thread_local QString lastFolder;
+    const QString root = cacheRoot();
+    if (folderUrl == lastUrl && root == lastRoot && !lastFolder.isEmpty())
+        return lastFolder;
+
     // Readable from the folder's path, unique by a hash of the whole catalogue form.
     QString readable = folderUrl.startsWith(QLatin1String("file://")) ? folderUrl.mid(7) : folderUrl;
     readable.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -111,17 +119,26 @@ QString Thumbnails::cacheFolder(const QString& folderUrl)
     while (readable.endsWith(QLatin1Char('_')))
         readable.chop(1);
     // The end of the path tells most about the folder; at most 100 bytes of it are kept.
-    QString kept;
-    for (qsizetype i = readable.size(); i > 0; --i) {
-        const QString tail = readable.mid(i - 1);
-        if (utf8Size(tail) > 100)
+    qsizetype start = readable.size();
+    qsizetype bytes = 0;
+    while (start > 0) {
+        qsizetype from = start - 1;
+        if (readable[from].isLowSurrogate() && from > 0 && readable[from - 1].isHighSurrogate())
+            --from;
+        const qsizetype width = utf8Size(readable.mid(from, start - from));
+        if (bytes + width > 100)
             break;
-        if (!tail[0].isLowSurrogate())
-            kept = tail;
+        bytes += width;
+        start = from;
     }
+    QString kept = readable.mid(start);
     if (kept.startsWith(QLatin1Char('.')))
         kept.prepend(QLatin1Char('_'));
-    return cacheRoot() + kept + QLatin1Char('-') + hashHex(folderUrl, 16) + QLatin1Char('/');
+
+    lastUrl = folderUrl;
+    lastRoot = root;
+    lastFolder = root + kept + QLatin1Char('-') + hashHex(folderUrl, 16) + QLatin1Char('/');
+    return lastFolder;
 }
 
 QString Thumbnails::thumbnailFile(const QString& folderUrl, const QString& thumbname, const MountTable& mounts)

@@ -419,6 +419,26 @@ private slots:
         QVERIFY(!QSet<QString>({first, second}).contains(Thumbnails::thumbnailName(name, {first, second})));
     }
 
+    // Each picture folder has a cache folder of its own, named within the file-name limit.
+    void cacheFoldersFitAndDiffer()
+    {
+        const QString deep = QStringLiteral("file:///") + QString(40, QChar(u'ü')) + QStringLiteral("/Urlaub/") +
+                             QString(120, QChar(u'ß')) + QStringLiteral("/Bilder/");
+        const QStringList urls{deep, QStringLiteral("file:///a/x/Bilder/"), QStringLiteral("file:///b/x/Bilder/"),
+                               QStringLiteral("file:////server/share/x/Bilder/")};
+        QSet<QString> folders;
+        for (const QString& url : urls) {
+            const QString folder = Thumbnails::cacheFolder(url);
+            QVERIFY2(folder.startsWith(Thumbnails::cacheRoot()), qPrintable(folder));
+            const QString name = folder.mid(Thumbnails::cacheRoot().size()).chopped(1);
+            QVERIFY2(!name.contains(QLatin1Char('/')) && name.toUtf8().size() <= 255, qPrintable(name));
+            QVERIFY2(name.contains(QStringLiteral("Bilder")), qPrintable(name));
+            folders.insert(folder);
+        }
+        QCOMPARE(folders.size(), urls.size());
+        QCOMPARE(Thumbnails::cacheFolder(urls[1]), Thumbnails::cacheFolder(QStringLiteral("file:///a/x/Bilder/")));
+    }
+
     // A thumbnail is whole or not there: a write that fails (no folder, or the disk full, shown
     // by a file-size limit) leaves no cut-short file and keeps the one it would have replaced.
     void failedThumbnailWriteLeavesNothing()
