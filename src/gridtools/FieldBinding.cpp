@@ -176,7 +176,9 @@ void FieldBinding::bindSpinBox(QSpinBox* spin, const QString& field)
     const int f = m_table->fieldIndex(field);
     const int lowest = spin->minimum();
     const int highest = spin->maximum();
-    connect(spin, &QSpinBox::valueChanged, this, [this, f](int value) { write(f, value); });
+    // What the user sets is held to the editor's own range, also when a stored value beyond it was shown.
+    connect(spin, &QSpinBox::valueChanged, this,
+            [this, f, lowest, highest](int value) { write(f, std::clamp(value, lowest, highest)); });
     add({spin, f,
          [this, spin, f, lowest, highest] {
              const QVariant value = m_table->isEmpty() ? QVariant() : m_table->value(f);
