@@ -186,6 +186,64 @@ private slots:
         QCOMPARE(stored(f->context.paths.database, query).toString(), expected.toString());
     }
 
+    // An in-place editor of a grid opened on a value it cannot hold as it is, and left untouched.
+    void gridEditorsLeftUntouchedWriteNothing_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fixed list without the stored value")
+            << u"cxGrid1"_s << u"FeinGrobDaten"_s << u"UPDATE Bilddaten SET FeinGrobDaten = 'Mittel'"_s
+            << u"SELECT FeinGrobDaten FROM Bilddaten"_s << u"Mittel"_s;
+        const QString longText = QString(300, QLatin1Char('x'));
+        QTest::newRow("text longer than its field")
+            << u"cxGrid1"_s << u"Beschreibung"_s << u"UPDATE Bilddaten SET Beschreibung = '%1'"_s.arg(longText)
+            << u"SELECT Beschreibung FROM Bilddaten"_s << longText;
+        QTest::newRow("count that its mask cannot hold")
+            << u"cxGrid2"_s << u"Anzahl"_s << u"UPDATE archiv00 SET Anzahl = '12 von 20'"_s
+            << u"SELECT Anzahl FROM archiv00"_s << u"12 von 20"_s;
+        QTest::newRow("song text with CR LF")
+            << u"cxGrid3"_s << u"Songtext"_s << u"UPDATE Archiv01 SET Songtext = 'a' || char(13, 10) || 'b'"_s
+            << u"SELECT hex(Songtext) FROM Archiv01"_s << u"610D0A62"_s;
+    }
+
+    void gridEditorsLeftUntouchedWriteNothing()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, column);
+        QFETCH(QString, setUp);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        auto f = std::make_unique<WindowFixture>([&](DataModule& d) {
+            pictures(dir.path(), 1)(d);
+            d.execute(u"INSERT INTO archiv00 (recnr, Name, Anzahl) VALUES (1, 'Disc', '1 von 1')"_s);
+            d.execute(u"INSERT INTO Archiv01 (fortlfnr, recnr, Titel) VALUES (1, 1, 'Lied')"_s);
+            d.execute(setUp);
+            for (TableObject* table : d.tables())
+                table->refresh();
+        });
+        showWindow(*f);
+        f->window->cxPageControl1->setCurrentIndex(grid == u"cxGrid1"_s ? MainWindow::ImagesPage
+                                                                        : MainWindow::DiscsPage);
+        auto* target = f->window->findChild<CatalogueGrid*>(grid);
+        QVERIFY(target);
+        QTableView* view = target->view();
+        const QModelIndex cell = view->model()->index(0, target->column(column)->position());
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        QVERIFY(view->indexWidget(cell));
+        view->setCurrentIndex(view->model()->index(0, cell.column() == 0 ? 1 : 0)); // leaves the editor
+        QVERIFY(!view->indexWidget(cell));
+
+        QVERIFY2(f->dialogs.errors.isEmpty(), qPrintable(errors(*f)));
+        f->window.reset();
+        f->data.reset();
+        QCOMPARE(stored(f->context.paths.database, query).toString(), expected);
+    }
+
     void tableWidthIsShownAndUsedAsStored()
     {
         WindowFixture f([](DataModule& d) {
