@@ -122,7 +122,8 @@ void CatalogueDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const
 bool CatalogueDelegate::hasEditButton(int position) const
 {
     const GridColumnObject* column = m_model->column(position);
-    if (!m_editButtons || !column)
+    // A read-only catalogue offers no editors, so no buttons that open them.
+    if (!m_editButtons || !column || m_model->table()->isReadOnly())
         return false;
     const EditorKind kind = column->definition().editor;
     return kind == EditorKind::Lookup || kind == EditorKind::FixedList || kind == EditorKind::Memo;

@@ -44,6 +44,9 @@ PictureField::PictureField(QWidget* parent)
     setScaledContents(true);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);
+    // Like the text editors beside it, also while it holds no picture.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     m_copy = makeAction(this, "actBildKopieren", tr("Kopieren"), QKeySequence::Copy);
     m_paste = makeAction(this, "actBildEinfuegen", tr("Einfügen"), QKeySequence::Paste);
     m_clear = makeAction(this, "actBildLoeschen", tr("Löschen"), QKeySequence::Delete);
