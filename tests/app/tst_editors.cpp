@@ -100,6 +100,7 @@ void lookEverywhere(WindowFixture& f)
     f.window->setupPage->PageControl1->setCurrentIndex(0);
     f.window->FormActivate();
     f.window->cxPageControl1->setCurrentIndex(MainWindow::ImagesPage);
+    f.action("dxBarLargeButton1")->trigger(); // enables the large buttons of the scans
 }
 
 QString errors(const WindowFixture& f)

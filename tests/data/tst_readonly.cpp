@@ -40,7 +40,8 @@ QStringList mediaNames(TableObject* media)
 struct LoggedCatalogue
 {
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("archiv.db"));
+    // Characters that mean something in a URI, as a file name may hold them.
+    QString path = dir.filePath(QStringLiteral("Archiv #1 für 50%20?.db"));
     std::unique_ptr<PlainConnection> writer;
 
     explicit LoggedCatalogue(bool keepLog)
