@@ -14,11 +14,15 @@
 #include "platform/Folders.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QBuffer>
+#include <QDir>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -62,6 +66,7 @@ MainWindow::MainWindow(DataModule* data, AppContext* context, QWidget* parent)
             [this] { CommandGuard::run([this] { PageControl1Change(); }); });
 
     bindCommands();
+    applyReadOnly();
     FormCreate();
 }
 
@@ -84,6 +89,26 @@ void MainWindow::bindCommands()
     bindMediaCommands(*this);
     bindGridCommands(*this);
     bindToolCommands(*this);
+}
+
+// A catalogue that cannot be written is browsed, filtered, zoomed and shown as galleries; what
+// would change it is unavailable, and the status bar says why.
+void MainWindow::applyReadOnly()
+{
+    const bool readOnly = m_data->isReadOnly();
+    m_commands->setReadOnly(readOnly);
+    setupPage->SpeedButton2->setEnabled(!readOnly);
+    for (QWidget* cleanUp : {setupPage->cxRadioGroup1, setupPage->cxRadioGroup2, setupPage->cxRadioGroup3})
+        cleanUp->setEnabled(!readOnly);
+    if (!readOnly)
+        return;
+    auto* notice = new QLabel(QStringLiteral("schreibgeschützt"), imagePage->LMDStatusBar1);
+    notice->setObjectName(QStringLiteral("LMDStatusBar1Schreibschutz"));
+    notice->setFrameShape(QFrame::StyledPanel);
+    notice->setToolTip(QStringLiteral("Die Katalogdatenbank „%1“ kann nicht geändert werden: Sie wird nur angezeigt.")
+                           .arg(QDir::toNativeSeparators(m_data->databasePath())));
+    if (auto* bar = qobject_cast<QBoxLayout*>(imagePage->LMDStatusBar1->layout()))
+        bar->insertWidget(1, notice);
 }
 
 QString MainWindow::makerWebSite()

@@ -68,6 +68,7 @@ protected:
 
 private:
     void bindCommands();
+    void applyReadOnly();
 
     DataModule* m_data;
     AppContext* m_context;

@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -23,8 +25,9 @@ QString describe(const QSqlError& error)
     if (text.contains(QLatin1String("locked"), Qt::CaseInsensitive) ||
         text.contains(QLatin1String("busy"), Qt::CaseInsensitive))
         return QStringLiteral("Die Datei ist von einem anderen Programm gesperrt (%1).").arg(text);
+    if (text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+        return QStringLiteral("Die Datei oder ihr Ordner ist schreibgeschützt (%1).").arg(text);
     if (text.contains(QLatin1String("unable to open"), Qt::CaseInsensitive) ||
-        text.contains(QLatin1String("readonly"), Qt::CaseInsensitive) ||
         text.contains(QLatin1String("permission"), Qt::CaseInsensitive))
         return QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(text);
     return text;
@@ -138,11 +141,22 @@ void Catalogue::create(const QString& path)
 
 namespace {
 
-QSqlDatabase openChecked(const QString& path, const QString& connectionName, bool writable)
+QSqlDatabase openChecked(const QString& path, const QString& connectionName, Catalogue::Access access)
 {
+    using Catalogue::Access;
+    const bool writable = access == Access::ReadWrite;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1500"));
+    if (writable) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1500"));
+    } else {
+        QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                      QLatin1String("?mode=ro");
+        if (access == Access::Immutable)
+            uri += QLatin1String("&immutable=1");
+        db.setDatabaseName(uri);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1500;QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    }
     if (!db.open())
         fail(path, describe(db.lastError()));
 
@@ -176,7 +190,38 @@ QSqlDatabase openChecked(const QString& path, const QString& connectionName, boo
 
 } // namespace
 
-QSqlDatabase Catalogue::connect(const QString& path, const QString& connectionName)
+Catalogue::Place Catalogue::inspect(const QString& path)
+{
+    const QFileInfo file(path);
+    Place place;
+    place.fileWritable = file.isWritable();
+    place.folderWritable = QFileInfo(file.absolutePath()).isWritable();
+    place.mediumReadOnly = QStorageInfo(file.absolutePath()).isReadOnly();
+    place.logPresent = QFileInfo::exists(path + QLatin1String("-wal"));
+    QFile header(path);
+    if (header.open(QIODevice::ReadOnly)) {
+        // Bytes 18 and 19 of the header: the versions that write and read the file, 2 for a log.
+        const QByteArray bytes = header.read(20);
+        place.logFormat = bytes.size() == 20 && bytes[18] == 2 && bytes[19] == 2;
+    }
+    return place;
+}
+
+Catalogue::Access Catalogue::accessFor(const Place& place)
+{
+    const bool folderTakesLog = place.folderWritable && !place.mediumReadOnly;
+    if (place.fileWritable && folderTakesLog)
+        return Access::ReadWrite;
+    // Rows posted by another program may still be only in its log: that is read as well.
+    if (place.logPresent || folderTakesLog || !place.logFormat)
+        return Access::ReadOnly;
+    // A catalogue kept with a log can be read only where the log's index can be made, unless the
+    // file is taken as unchanging. Without a log beside it the file holds every row, and no
+    // program writes it: a writer would first have to make its log in this folder.
+    return Access::Immutable;
+}
+
+QSqlDatabase Catalogue::connect(const QString& path, const QString& connectionName, Access access)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -187,7 +232,7 @@ QSqlDatabase Catalogue::connect(const QString& path, const QString& connectionNa
         fail(path, QStringLiteral("Die Datei kann nicht gelesen werden (keine Berechtigung)."));
 
     try {
-        return openChecked(path, connectionName, info.isWritable());
+        return openChecked(path, connectionName, access);
     } catch (const OrdnixError&) {
         // A rejected file keeps no connection open on it.
         QSqlDatabase::removeDatabase(connectionName);

@@ -4,6 +4,7 @@
 #include "data/LogCheckpointer.h"
 #include "platform/OrdnixError.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -67,9 +68,17 @@ DataSource* DataModule::dataSource(const QString& objectName) const
 
 void DataModule::DataModuleCreate()
 {
-    if (!database().isOpen())
-        Catalogue::connect(m_path, m_connection);
-    if (!m_checkpointer)
+    if (!database().isOpen()) {
+        Catalogue::Place place = Catalogue::inspect(m_path);
+        if (m_readOnlyRequested)
+            place.fileWritable = false;
+        const Catalogue::Access access = Catalogue::accessFor(place);
+        Catalogue::connect(m_path, m_connection, access);
+        m_readOnly = access != Catalogue::Access::ReadWrite;
+        for (TableObject* table : std::as_const(m_tables))
+            table->setReadOnly(m_readOnly);
+    }
+    if (!m_checkpointer && !m_readOnly)
         m_checkpointer = LogCheckpointer::start(database(), m_path);
     // The order in which the tables open: the disc contents follow their disc.
     for (TableObject* table :
@@ -107,6 +116,10 @@ void DataModule::DataModuleDestroy()
 
 int DataModule::execute(const QString& sql)
 {
+    if (m_readOnly)
+        throw OrdnixError(QStringLiteral("Die Katalogdatenbank „%1“ ist schreibgeschützt; es kann nichts gelöscht "
+                                         "oder geändert werden.")
+                              .arg(QDir::toNativeSeparators(m_path)));
     QSqlQuery query(database());
     if (!query.exec(sql))
         throw OrdnixError(

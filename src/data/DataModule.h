@@ -38,8 +38,15 @@ public:
     explicit DataModule(const QString& databasePath, QObject* parent = nullptr);
     ~DataModule() override;
 
+    // Asks for the catalogue to be opened read-only even where it could be written; before
+    // DataModuleCreate.
+    void requestReadOnly() { m_readOnlyRequested = true; }
     // Connects, checks the catalogue and opens every table. Throws OrdnixError naming the file.
+    // A catalogue that cannot be written (a file without write permission, a read-only folder or
+    // medium) is opened read-only.
     void DataModuleCreate();
+    // Nothing may be written: every table refuses changes, and no command or editor should offer one.
+    bool isReadOnly() const { return m_readOnly; }
     // Settles pending edits and closes every table and the connection.
     void DataModuleDestroy();
 
@@ -91,5 +98,7 @@ private:
     QString m_path;
     QString m_connection;
     QList<TableObject*> m_tables;
+    bool m_readOnlyRequested = false;
+    bool m_readOnly = false;
     std::unique_ptr<LogCheckpointer> m_checkpointer;
 };

@@ -387,6 +387,14 @@ void TableObject::requireCurrent() const
         throw OrdnixError(QStringLiteral("Die Tabelle „%1“ enthält keinen Datensatz.").arg(m_def.name));
 }
 
+void TableObject::requireWritable() const
+{
+    if (m_readOnly)
+        throw OrdnixError(
+            QStringLiteral("Die Tabelle „%1“ kann nicht geändert werden: Der Katalog ist schreibgeschützt.")
+                .arg(m_def.name));
+}
+
 void TableObject::open()
 {
     if (m_state != State::Inactive)
@@ -912,6 +920,7 @@ void TableObject::settle()
 void TableObject::append()
 {
     requireActive();
+    requireWritable();
     settle();
     const int row = int(m_rows.size());
     if (!controlsDisabled())
@@ -937,6 +946,7 @@ void TableObject::append()
 void TableObject::edit()
 {
     requireCurrent();
+    requireWritable();
     if (m_state != State::Browse)
         return;
     // Pictures stay where they are until one is changed; reading shows the stored one.
@@ -1195,6 +1205,7 @@ void TableObject::deleteRecord()
         return;
     }
     requireCurrent();
+    requireWritable();
     if (m_state == State::Edit)
         cancel();
     deleteRow(m_rows[m_current].rowId);
@@ -1467,7 +1478,7 @@ Qt::ItemFlags TableObject::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (m_def.fields[index.column()].type != FieldType::Counter)
+    if (m_def.fields[index.column()].type != FieldType::Counter && !m_readOnly)
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -42,6 +42,10 @@ public:
     int fieldCount() const { return int(m_def.fields.size()); }
 
     void setConnectionName(const QString& connectionName) { m_connection = connectionName; }
+    // A table of a catalogue opened read-only: rows can be read and browsed, but appending,
+    // editing and deleting are refused, and views offer no editors.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
 
     void open();
     void close();
@@ -143,6 +147,7 @@ private:
     void setCurrent(int row, bool notify = true);
     void requireActive() const;
     void requireCurrent() const;
+    void requireWritable() const;
     const Row* committedRow(int row) const;
     QVariant storedAt(int row, int field) const;
     void loadBlob(int row, int field) const;
@@ -173,6 +178,7 @@ private:
     TableDef m_def;
     QHash<QString, int> m_fieldIndex; // exact field names; other spellings fall back to a search
     QString m_connection;
+    bool m_readOnly = false;
     State m_state = State::Inactive;
     std::vector<Row> m_rows;
     int m_current = -1;

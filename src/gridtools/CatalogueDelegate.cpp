@@ -61,6 +61,32 @@ QWidget* CatalogueDelegate::createEditor(QWidget* parent, const QStyleOptionView
     return edit;
 }
 
+namespace {
+
+// What an editor holds now, as it would be written.
+QVariant editorValue(const QWidget* editor)
+{
+    if (auto* lookup = qobject_cast<const LookupCombo*>(editor))
+        return lookup->value();
+    if (auto* combo = qobject_cast<const QComboBox*>(editor))
+        return combo->currentText();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(editor))
+        return memo->toPlainText();
+    if (auto* edit = qobject_cast<const QLineEdit*>(editor)) {
+        if (!edit->inputMask().isEmpty() && !edit->hasAcceptableInput() && edit->displayText().trimmed().isEmpty())
+            return QString();
+        return edit->text();
+    }
+    return {};
+}
+
+// The editor's value right after it was given the stored one: what it holds then is no change
+// of the user's, even where the editor could not hold the stored value as it is (a fixed list
+// without it, a text longer than the field, line breaks or a mask of its own).
+const char* const shownProperty = "ordnixShownValue";
+
+} // namespace
+
 void CatalogueDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const QString text = index.data(Qt::DisplayRole).toString();
@@ -73,25 +99,18 @@ void CatalogueDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(text);
     }
+    editor->setProperty(shownProperty, editorValue(editor));
 }
 
 void CatalogueDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
-    QVariant value;
-    if (auto* lookup = qobject_cast<LookupCombo*>(editor)) {
-        value = lookup->value();
-    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        value = combo->currentText();
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
-        value = memo->toPlainText();
-    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        value = edit->text();
-        if (!edit->inputMask().isEmpty() && !edit->hasAcceptableInput() && edit->displayText().trimmed().isEmpty())
-            value = QString();
-    }
+    QVariant value = editorValue(editor);
+    const QVariant shown = editor->property(shownProperty);
+    if (shown.isValid() && value.toString() == shown.toString())
+        return; // only changed values are written
     const QString before = index.data(Qt::DisplayRole).toString();
     if (value.toString() == before)
-        return; // only changed values are written
+        return;
     const QString text = value.toString();
     if (text.isEmpty())
         value = QVariant();
@@ -103,7 +122,8 @@ void CatalogueDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const
 bool CatalogueDelegate::hasEditButton(int position) const
 {
     const GridColumnObject* column = m_model->column(position);
-    if (!m_editButtons || !column)
+    // A read-only catalogue offers no editors, so no buttons that open them.
+    if (!m_editButtons || !column || m_model->table()->isReadOnly())
         return false;
     const EditorKind kind = column->definition().editor;
     return kind == EditorKind::Lookup || kind == EditorKind::FixedList || kind == EditorKind::Memo;

@@ -2,16 +2,17 @@
 
 #include "data/TableObject.h"
 #include "gridtools/LookupCombo.h"
+#include "gridtools/PictureField.h"
 #include "platform/CommandGuard.h"
 
 #include <QComboBox>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QSpinBox>
+
+#include <memory>
 
 FieldBinding::FieldBinding(TableObject* table, QObject* parent)
     : QObject(parent)
@@ -22,20 +23,50 @@ FieldBinding::FieldBinding(TableObject* table, QObject* parent)
     connect(m_table, &TableObject::controlsEnabledChanged, this, &FieldBinding::refresh);
 }
 
+void FieldBinding::setAppendWhenEmpty(bool on)
+{
+    m_appendWhenEmpty = on;
+    refresh();
+}
+
+bool FieldBinding::takesInput() const
+{
+    if (!m_table->isActive() || m_table->isReadOnly())
+        return false;
+    return !m_table->isEmpty() || m_appendWhenEmpty;
+}
+
 void FieldBinding::write(int field, const QVariant& value)
 {
-    if (m_showing || !m_table->isActive())
-        return;
-    if (m_table->isEmpty() && !m_appendWhenEmpty)
+    if (m_showing || !takesInput())
         return;
     CommandGuard::run([&] {
         if (m_table->isEmpty())
             m_table->append();
         const QVariant current = m_table->value(field);
-        if (current.toString() == value.toString() && current.isValid() == value.isValid())
+        const bool same = value.typeId() == QMetaType::QByteArray ? current.toByteArray() == value.toByteArray()
+                                                                  : current.toString() == value.toString();
+        if (same && current.isValid() == value.isValid())
             return;
         m_table->setValue(field, value);
     });
+}
+
+void FieldBinding::add(Binding binding)
+{
+    m_bindings.append(std::move(binding));
+    show(m_bindings.last());
+}
+
+// Showing a value never counts as the user's input, whatever the editor signals meanwhile.
+void FieldBinding::show(const Binding& binding)
+{
+    if (!binding.editor)
+        return;
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    binding.show();
+    if (binding.setReadOnly)
+        binding.setReadOnly(!takesInput());
 }
 
 void FieldBinding::bindLineEdit(QLineEdit* edit, const QString& field, bool readOnly)
@@ -49,13 +80,14 @@ void FieldBinding::bindLineEdit(QLineEdit* edit, const QString& field, bool read
         connect(edit, &QLineEdit::textEdited, this,
                 [this, f](const QString& text) { write(f, text.isEmpty() ? QVariant() : QVariant(text)); });
     }
-    m_bindings.append({edit, f, [this, edit, f] {
-                           const QString text =
-                               m_table->isEmpty() ? QString() : m_table->displayText(m_table->recNo(), f);
-                           if (edit->text() != text)
-                               edit->setText(text);
-                       }});
-    m_bindings.last().show();
+    Binding binding{edit, f, [this, edit, f] {
+                        const QString text = m_table->isEmpty() ? QString() : m_table->displayText(m_table->recNo(), f);
+                        if (edit->text() != text)
+                            edit->setText(text);
+                    }};
+    if (!readOnly)
+        binding.setReadOnly = [edit](bool on) { edit->setReadOnly(on); };
+    add(std::move(binding));
 }
 
 void FieldBinding::bindCombo(QComboBox* combo, const QString& field)
@@ -68,10 +100,12 @@ void FieldBinding::bindCombo(QComboBox* combo, const QString& field)
         connect(combo->lineEdit(), &QLineEdit::textEdited, this,
                 [this, f](const QString& text) { write(f, text.isEmpty() ? QVariant() : QVariant(text)); });
         if (auto* lookup = qobject_cast<LookupCombo*>(combo)) {
+            // Only a value the user typed joins the list; leaving the field is no typing.
             connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, lookup] {
                 const QString text = lookup->currentText();
                 const QString handler = lookup->binding().newValueHandler;
-                if (m_showing || text.isEmpty() || handler.isEmpty() || lookup->listContains(text))
+                if (m_showing || !takesInput() || !lookup->lineEdit()->isModified() || text.isEmpty() ||
+                    handler.isEmpty() || lookup->listContains(text))
                     return;
                 CommandGuard::run([&] { LookupHandlers::run(handler, text); });
             });
@@ -81,25 +115,22 @@ void FieldBinding::bindCombo(QComboBox* combo, const QString& field)
         const QString text = combo->currentText();
         write(f, text.isEmpty() ? QVariant() : QVariant(text));
     });
-    m_bindings.append({combo, f, [this, combo, f] {
-                           const QString text =
-                               m_table->isEmpty() ? QString() : m_table->displayText(m_table->recNo(), f);
-                           if (combo->currentText() == text)
-                               return;
-                           const int found = combo->findText(text, Qt::MatchExactly);
-                           combo->setCurrentIndex(found);
-                           if (combo->isEditable())
-                               combo->setEditText(text);
-                       }});
+    add({combo, f,
+         [this, combo, f] {
+             const QString text = m_table->isEmpty() ? QString() : m_table->displayText(m_table->recNo(), f);
+             if (combo->currentText() == text)
+                 return;
+             const int found = combo->findText(text, Qt::MatchExactly);
+             combo->setCurrentIndex(found);
+             if (combo->isEditable())
+                 combo->setEditText(text);
+         },
+         [combo](bool on) { combo->setEnabled(!on); }});
     // A lookup list read again resets the drop-down, which clears its text; the record still holds it.
-    connect(combo->model(), &QAbstractItemModel::modelReset, this,
-            [this, editor = QPointer<QComboBox>(combo), show = m_bindings.last().show] {
-                if (!editor || m_table->controlsDisabled())
-                    return;
-                const QScopedValueRollback<bool> showing(m_showing, true);
-                show();
-            });
-    m_bindings.last().show();
+    connect(combo->model(), &QAbstractItemModel::modelReset, this, [this, index = m_bindings.size() - 1] {
+        if (!m_table->controlsDisabled())
+            show(m_bindings[index]);
+    });
 }
 
 void FieldBinding::bindMemo(QPlainTextEdit* memo, const QString& field)
@@ -109,49 +140,62 @@ void FieldBinding::bindMemo(QPlainTextEdit* memo, const QString& field)
         const QString text = memo->toPlainText();
         write(f, text.isEmpty() ? QVariant() : QVariant(text));
     });
-    m_bindings.append({memo, f, [this, memo, f] {
-                           const QString text = m_table->isEmpty() ? QString() : m_table->value(f).toString();
-                           if (memo->toPlainText() != text)
-                               memo->setPlainText(text);
-                       }});
-    m_bindings.last().show();
+    add({memo, f,
+         [this, memo, f] {
+             const QString text = m_table->isEmpty() ? QString() : m_table->value(f).toString();
+             // The editor keeps line breaks as its own; a stored "\r\n" is shown as a break, and
+             // the text is set again only when it really differs.
+             QString shown = text;
+             shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+             if (memo->toPlainText() != shown)
+                 memo->setPlainText(text);
+         },
+         [memo](bool on) { memo->setReadOnly(on); }});
 }
 
-void FieldBinding::bindPicture(QLabel* label, const QString& field)
+void FieldBinding::bindPicture(PictureField* picture, const QString& field)
 {
     const int f = m_table->fieldIndex(field);
-    label->setScaledContents(true);
-    m_bindings.append({label, f, [this, label, f] {
-                           QPixmap picture;
-                           if (!m_table->isEmpty())
-                               picture.loadFromData(m_table->value(f).toByteArray());
-                           label->setPixmap(picture);
-                       }});
-    m_bindings.last().show();
+    connect(picture, &PictureField::pictureEdited, this, [this, f](const QImage& image) {
+        CommandGuard::run([&] { write(f, image.isNull() ? QVariant() : QVariant(PictureField::toJpeg(image))); });
+    });
+    auto shownBytes = std::make_shared<QByteArray>();
+    add({picture, f,
+         [this, picture, f, shownBytes] {
+             const QByteArray bytes = m_table->isEmpty() ? QByteArray() : m_table->value(f).toByteArray();
+             if (bytes == *shownBytes && bytes.isEmpty() == picture->picture().isNull())
+                 return;
+             *shownBytes = bytes;
+             picture->setPicture(QImage::fromData(bytes));
+         },
+         [picture](bool on) { picture->setReadOnly(on); }});
 }
 
 void FieldBinding::bindSpinBox(QSpinBox* spin, const QString& field)
 {
     const int f = m_table->fieldIndex(field);
-    connect(spin, &QSpinBox::valueChanged, this, [this, f](int value) { write(f, value); });
-    m_bindings.append({spin, f, [this, spin, f] {
-                           const QVariant value = m_table->isEmpty() ? QVariant() : m_table->value(f);
-                           spin->setSpecialValueText(value.isValid() ? QString() : QStringLiteral(" "));
-                           const int shown = value.isValid() ? value.toInt() : spin->minimum();
-                           if (spin->value() != shown)
-                               spin->setValue(shown);
-                       }});
-    m_bindings.last().show();
+    const int lowest = spin->minimum();
+    const int highest = spin->maximum();
+    // What the user sets is held to the editor's own range, also when a stored value beyond it was shown.
+    connect(spin, &QSpinBox::valueChanged, this,
+            [this, f, lowest, highest](int value) { write(f, std::clamp(value, lowest, highest)); });
+    add({spin, f,
+         [this, spin, f, lowest, highest] {
+             const QVariant value = m_table->isEmpty() ? QVariant() : m_table->value(f);
+             // A stored value beyond the editor's range is shown as it is, not cut to the range.
+             const int shown = value.isValid() ? value.toInt() : lowest;
+             spin->setRange(std::min(lowest, shown), std::max(highest, shown));
+             spin->setSpecialValueText(value.isValid() ? QString() : QStringLiteral(" "));
+             if (spin->value() != shown)
+                 spin->setValue(shown);
+         },
+         [spin](bool on) { spin->setReadOnly(on); }});
 }
 
 void FieldBinding::refresh()
 {
     if (m_table->controlsDisabled())
         return;
-    m_showing = true;
-    for (const Binding& binding : std::as_const(m_bindings)) {
-        if (binding.editor)
-            binding.show();
-    }
-    m_showing = false;
+    for (const Binding& binding : std::as_const(m_bindings))
+        show(binding);
 }

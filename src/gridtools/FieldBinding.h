@@ -6,8 +6,8 @@
 #include <functional>
 
 class LookupCombo;
+class PictureField;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -16,6 +16,10 @@ class TableObject;
 
 // Editors bound to fields of a table object's current record: they show its values, and what
 // the user types goes into the record's edit buffer (posted when the cursor moves on).
+//
+// Only what the user changes is written: showing a record never changes it, even where an editor
+// cannot hold the stored value as it is. Editors are read-only while there is no record to take
+// the input, and always on a read-only catalogue.
 class FieldBinding : public QObject
 {
     Q_OBJECT
@@ -26,11 +30,11 @@ public:
     void bindLineEdit(QLineEdit* edit, const QString& field, bool readOnly = false);
     void bindCombo(QComboBox* combo, const QString& field); // fixed lists and lookups
     void bindMemo(QPlainTextEdit* memo, const QString& field);
-    void bindPicture(QLabel* label, const QString& field); // a JPEG held in a binary field
+    void bindPicture(PictureField* picture, const QString& field); // a JPEG held in a binary field
     void bindSpinBox(QSpinBox* spin, const QString& field);
 
     // Typing into an empty table starts its first record instead of being refused.
-    void setAppendWhenEmpty(bool on) { m_appendWhenEmpty = on; }
+    void setAppendWhenEmpty(bool on);
 
     void refresh();
 
@@ -40,7 +44,11 @@ private:
         QPointer<QWidget> editor;
         int field;
         std::function<void()> show;
+        std::function<void(bool)> setReadOnly; // empty: the editor is read-only for good
     };
+    void add(Binding binding);
+    void show(const Binding& binding);
+    bool takesInput() const;
     void write(int field, const QVariant& value);
 
     TableObject* m_table;

@@ -181,16 +181,18 @@ void NavigatorBar::updateStates()
             enabled = enabled && (row < count - 1 || editing);
             break;
         case NavButton::Edit:
-            enabled = enabled && !editing && !m_table->isEmpty();
+            enabled = enabled && !editing && !m_table->isEmpty() && !m_table->isReadOnly();
             break;
         case NavButton::Delete:
-            enabled = enabled && !m_table->isEmpty();
+            enabled = enabled && !m_table->isEmpty() && !m_table->isReadOnly();
             break;
         case NavButton::Cancel:
         case NavButton::Post:
             enabled = enabled && editing;
             break;
         case NavButton::Append:
+            enabled = enabled && !m_table->isReadOnly();
+            break;
         case NavButton::Refresh:
             break;
         }

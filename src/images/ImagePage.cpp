@@ -8,6 +8,7 @@
 #include "gridtools/LongRun.h"
 #include "gridtools/LookupCombo.h"
 #include "gridtools/NavigatorBar.h"
+#include "gridtools/PictureField.h"
 #include "images/ImportRun.h"
 #include "images/Pictures.h"
 #include "images/Preview.h"
@@ -396,9 +397,10 @@ QWidget* ImagePage::buildLanguages()
         grid->addWidget(memo, (i / 3) * 2 + 1, i % 3);
         ++i;
     }
-    auto* chin = new QLabel(Panel3);
+    auto* chin = new PictureField(Panel3);
     chin->setObjectName(QStringLiteral("cxDBImagechin"));
-    chin->setFrameShape(QFrame::StyledPanel);
+    chin->setToolTip(QStringLiteral("Strg+V: Bild einfügen – Doppelklick: Bild laden"));
+    chin->setDialogs(m_context->dialogs);
     chin->setMinimumSize(120, 60);
     m_binding->bindPicture(chin, QStringLiteral("chin"));
     grid->addWidget(new QLabel(QStringLiteral("chin :"), Panel3), 2, 2);
@@ -553,7 +555,8 @@ void ImagePage::showRecord(Preview::Trigger trigger)
         break;
     }
     }
-    if (steps.storeResolution)
+    // A read-only catalogue is shown, never written.
+    if (steps.storeResolution && !m_data->MSBild->isReadOnly())
         storeResolution(size);
 }
 

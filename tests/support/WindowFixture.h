@@ -21,7 +21,7 @@ public:
 
 // A fresh catalogue in a temporary folder, its data module, and a main window with scripted
 // dialogs, a recording shell opener and a fixed clock. fill runs on the open data module before
-// the window is built.
+// the window is built; with readOnly the catalogue is then opened again, read-only.
 struct WindowFixture
 {
     QTemporaryDir dir;
@@ -33,7 +33,7 @@ struct WindowFixture
     std::unique_ptr<DataModule> data;
     std::unique_ptr<MainWindow> window;
 
-    explicit WindowFixture(const std::function<void(DataModule&)>& fill = {})
+    explicit WindowFixture(const std::function<void(DataModule&)>& fill = {}, bool readOnly = false)
     {
         context.paths = Paths::inside(dir.path());
         context.dialogs = &dialogs;
@@ -46,6 +46,12 @@ struct WindowFixture
         data->DataModuleCreate();
         if (fill)
             fill(*data);
+        if (readOnly) {
+            data.reset();
+            data = std::make_unique<DataModule>(context.paths.database);
+            data->requestReadOnly();
+            data->DataModuleCreate();
+        }
         window = std::make_unique<MainWindow>(data.get(), &context);
     }
     ~WindowFixture()

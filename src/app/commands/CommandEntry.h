@@ -26,6 +26,7 @@ struct CommandEntry
     QString icon;         // name in the desktop icon theme
     QString handler;      // empty: the entry runs nothing
     QString dropDown;     // menu that the arrow of its toolbar button opens
+    bool writes = false;  // changes the catalogue: unavailable while it is read-only
 
     // The text shown as tooltip and status tip; empty when the entry has no hint.
     QString effectiveHint() const;

@@ -61,6 +61,10 @@ const QList<CommandEntry>& CommandTable::entries()
 void CommandTable::createActions()
 {
     QHash<QString, QActionGroup*> groups;
+    // A disabled group keeps its actions disabled whatever else enables them.
+    m_writing = new QActionGroup(m_window);
+    m_writing->setObjectName(QStringLiteral("SchreibendeBefehle"));
+    m_writing->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     for (const CommandEntry& entry : entries()) {
         QAction* action = nullptr;
         if (entry.kind == CommandEntry::Kind::Edit) {
@@ -94,7 +98,11 @@ void CommandTable::createActions()
                 group->setObjectName(entry.group);
             }
             group->addAction(action);
+        } else if (entry.writes) {
+            m_writing->addAction(action);
         }
+        if (entry.writes)
+            m_writingHandlers.insert(entry.handler);
 
         if (entry.kind == CommandEntry::Kind::HandlerCheck) {
             // Qt has already flipped the mark; the handler decides what it shows.
@@ -256,8 +264,16 @@ QAction* CommandTable::item(const QString& name) const
     return m_actions.value(name);
 }
 
+void CommandTable::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_writing->setEnabled(!readOnly);
+}
+
 void CommandTable::runHandler(const QString& handler)
 {
+    if (m_readOnly && m_writingHandlers.contains(handler))
+        return;
     // A copy: the handler may rebind its own name while it runs.
     const std::function<void()> fn = m_handlers.value(handler);
     if (fn)
@@ -266,6 +282,8 @@ void CommandTable::runHandler(const QString& handler)
 
 void CommandTable::runTextHandler(const QString& handler, const QString& text)
 {
+    if (m_readOnly && m_writingHandlers.contains(handler))
+        return;
     const std::function<void(const QString&)> fn = m_textHandlers.value(handler);
     if (fn)
         CommandGuard::run([&fn, &text] { fn(text); });

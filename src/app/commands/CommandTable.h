@@ -5,12 +5,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
 class EditEntryAction;
 class QAction;
+class QActionGroup;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -59,6 +61,11 @@ public:
     // active (see Page). Other values change nothing.
     void applyPageEnabling(int page);
 
+    // On a read-only catalogue every entry that would change it is disabled, wherever it is shown,
+    // and stays so whatever the page enabling says; its handler does not run.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -79,4 +86,7 @@ private:
     QHash<QString, QString> m_handlerOf;
     QHash<QString, std::function<void()>> m_handlers;
     QHash<QString, std::function<void(const QString&)>> m_textHandlers;
+    QActionGroup* m_writing = nullptr;
+    QSet<QString> m_writingHandlers;
+    bool m_readOnly = false;
 };
