@@ -1,5 +1,8 @@
 #include "platform/Folders.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,19 +27,38 @@ bool ensurePrivateFolder(const QString& folder)
     {
     };
     if (::lstat(native.constData(), &st) != 0) {
-        const QFileInfo info(path);
-        if (!QDir().mkpath(info.absolutePath()))
+        if (errno != ENOENT || !QDir().mkpath(QFileInfo(path).absolutePath()))
             return false;
         if (::mkdir(native.constData(), 0700) != 0)
             return false;
-        if (::lstat(native.constData(), &st) != 0)
+        // Ours alone from the start, so the mode may be set whatever the umask made of it.
+        if (::chmod(native.constData(), 0700) != 0 || ::lstat(native.constData(), &st) != 0)
             return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
-    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    // Where anyone else could write, links may be planted already: such a folder is never used.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return false;
-    return true;
+    // Others could read it at most; from now on they cannot.
+    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+}
+
+QString sessionTempFolder(const QString& preferred)
+{
+    if (ensurePrivateFolder(preferred))
+        return preferred.endsWith(QLatin1Char('/')) ? preferred : preferred + QLatin1Char('/');
+    // One fresh folder for the whole session, made anew only when it stopped being private.
+    static QString fresh;
+    if (!fresh.isEmpty() && ensurePrivateFolder(fresh))
+        return fresh;
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1String("/ordnix-") + loginName()) + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        fresh = QFile::decodeName(pattern) + QLatin1Char('/');
+        return fresh;
+    }
+    // Nowhere private to write: the writers then fail, naming this folder.
+    return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
 void deleteMatchingFiles(const QString& mask, const QString& folder)
