@@ -17,9 +17,16 @@ QByteArray t(const char16_t* text)
     return QString::fromUtf16(text).toLatin1();
 }
 
+// In a link: what would end the address or the path early, and the control characters, which
+// browsers drop from an address (a TAB, CR or LF in a name would point at another file).
+bool cutsLink(char32_t c)
+{
+    return c == '%' || c == '#' || c == '?' || c < 0x20 || c == 0x7F;
+}
+
 bool needsEscape(char16_t u, bool inLink)
 {
-    return u >= 0x80 || u == '&' || u == '<' || u == '>' || u == '"' || (inLink && (u == '%' || u == '#' || u == '?'));
+    return u >= 0x80 || u == '&' || u == '<' || u == '>' || u == '"' || (inLink && cutsLink(u));
 }
 
 void appendHex(QByteArray& out, uchar byte)
@@ -59,7 +66,7 @@ QByteArray escaped(const QString& text, bool inLink)
             break;
         }
         if (c < 0x80) {
-            if (inLink && (c == '%' || c == '#' || c == '?'))
+            if (inLink && cutsLink(c))
                 appendHex(out, uchar(c));
             else
                 out.append(char(c));
