@@ -48,9 +48,10 @@ QString sessionTempFolder(const QString& preferred)
 {
     if (ensurePrivateFolder(preferred))
         return preferred.endsWith(QLatin1Char('/')) ? preferred : preferred + QLatin1Char('/');
-    // One fresh folder for the whole session, made anew only when it stopped being private.
+    // One fresh folder for the whole session; when it was removed or stopped being private, the
+    // next one is made under a new name.
     static QString fresh;
-    if (!fresh.isEmpty() && ensurePrivateFolder(fresh))
+    if (!fresh.isEmpty() && QFileInfo::exists(fresh) && ensurePrivateFolder(fresh))
         return fresh;
     QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1String("/ordnix-") + loginName()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) {
