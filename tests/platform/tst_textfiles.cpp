@@ -120,6 +120,8 @@ private slots:
         PrivateFile file(path);
         QVERIFY(!file.open());
         QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("daten.txt")});
     }
 
     void plainFilesAreReadButNotThroughALink()
