@@ -277,11 +277,7 @@ public:
         setObjectName(path);
     }
 
-    ~PageFile() override
-    {
-        if (m_old.isOpen())
-            release();
-    }
+    ~PageFile() override { release(); }
 
     bool openPage()
     {
