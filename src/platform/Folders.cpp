@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -46,17 +47,21 @@ bool ensurePrivateFolder(const QString& folder)
 
 QString sessionTempFolder(const QString& preferred)
 {
-    if (ensurePrivateFolder(preferred))
-        return preferred.endsWith(QLatin1Char('/')) ? preferred : preferred + QLatin1Char('/');
-    // One fresh folder for the whole session; when it was removed or stopped being private, the
-    // next one is made under a new name.
-    static QString fresh;
-    if (!fresh.isEmpty() && QFileInfo::exists(fresh) && ensurePrivateFolder(fresh))
-        return fresh;
+    const QString usual = preferred.endsWith(QLatin1Char('/')) ? preferred : preferred + QLatin1Char('/');
+    // Once the session had to go elsewhere it stays there, so that its files are all in one place
+    // (and the exit command finds them). When that folder was removed or stopped being private,
+    // the usual place is tried again, then a fresh folder made under a new name.
+    static QHash<QString, QString> fresh;
+    QString& ours = fresh[usual];
+    if (!ours.isEmpty() && QFileInfo::exists(ours) && ensurePrivateFolder(ours))
+        return ours;
+    ours.clear();
+    if (ensurePrivateFolder(usual))
+        return usual;
     QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1String("/ordnix-") + loginName()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) {
-        fresh = QFile::decodeName(pattern) + QLatin1Char('/');
-        return fresh;
+        ours = QFile::decodeName(pattern) + QLatin1Char('/');
+        return ours;
     }
     // Nowhere private to write: the writers then fail, naming this folder.
     return QFile::decodeName(pattern) + QLatin1Char('/');

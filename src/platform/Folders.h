@@ -14,7 +14,7 @@ bool ensurePrivateFolder(const QString& folder);
 
 // The folder for this session's temporary files, ending in '/': `preferred` when
 // ensurePrivateFolder accepts it, otherwise a fresh private folder made for this session in the
-// system's temporary folder, the same one on every later call while it stays private.
+// system's temporary folder, kept for every later call while it stays private.
 QString sessionTempFolder(const QString& preferred);
 
 // Deletes every entry of the folder that matches the wildcard mask and is not a folder, hidden

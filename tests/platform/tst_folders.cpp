@@ -187,8 +187,12 @@ private slots:
             // The place and what a link points at are left as they were.
             QCOMPARE(modeOf(place), before);
             QCOMPARE(modeOf(target), mode_t(0700));
-            // The whole session keeps to the one fresh folder.
+            // The whole session keeps to the one fresh folder, even once the place is fit again.
             QCOMPARE(::sessionTempFolder(place + QLatin1Char('/')), folder);
+            const QFileInfo taken(place);
+            QVERIFY(taken.isDir() && !taken.isSymLink() ? QDir(place).removeRecursively() : QFile::remove(place));
+            QVERIFY(ensurePrivateFolder(place));
+            QCOMPARE(::sessionTempFolder(place), folder);
         }
     }
 
