@@ -1,5 +1,7 @@
 #include "app/ApplicationSetup.h"
 
+#include "platform/SystemLocale.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -13,6 +15,7 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationDisplayName(QStringLiteral("Ordnix"));
     QApplication::setApplicationVersion(QStringLiteral(ORDNIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("ordnix"));
+    settleSystemLocale();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_de", "qt_de"}) {

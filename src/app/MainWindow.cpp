@@ -166,8 +166,7 @@ void MainWindow::FormActivate()
         bar->hide();
     }
     m_context->values.ZoomActive = false;
-    m_context->values.TempFolder = m_context->paths.tempFolder;
-    ensurePrivateFolder(m_context->values.TempFolder);
+    m_context->values.TempFolder = sessionTempFolder(m_context->paths.tempFolder);
     if (!m_data->MSBild->isEmpty())
         imagePage->showCurrentRow();
 }

@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "platform/Context.h"
 #include "platform/OrdnixError.h"
+#include "platform/SystemLocale.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,6 +24,7 @@ int fail(const QString& message)
 
 int main(int argc, char* argv[])
 {
+    presetGermanSystemLocale();
     QApplication app(argc, argv);
     setUpApplication(app);
 

@@ -3,11 +3,12 @@
 #include "images/Thumbnails.h"
 #include "platform/CodePage.h"
 #include "platform/OrdnixError.h"
+#include "platform/PrivateFile.h"
+
+#include <cstring>
 
 #include <QFile>
-
 #include <QIODevice>
-#include <cstring>
 
 namespace {
 
@@ -17,9 +18,16 @@ QByteArray t(const char16_t* text)
     return QString::fromUtf16(text).toLatin1();
 }
 
+// In a link: what would end the address or the path early, and the control characters, which
+// browsers drop from an address (a TAB, CR or LF in a name would point at another file).
+bool cutsLink(char32_t c)
+{
+    return c == '%' || c == '#' || c == '?' || c < 0x20 || c == 0x7F;
+}
+
 bool needsEscape(char16_t u, bool inLink)
 {
-    return u >= 0x80 || u == '&' || u == '<' || u == '>' || u == '"' || (inLink && (u == '%' || u == '#' || u == '?'));
+    return u >= 0x80 || u == '&' || u == '<' || u == '>' || u == '"' || (inLink && cutsLink(u));
 }
 
 void appendHex(QByteArray& out, uchar byte)
@@ -59,7 +67,7 @@ QByteArray escaped(const QString& text, bool inLink)
             break;
         }
         if (c < 0x80) {
-            if (inLink && (c == '%' || c == '#' || c == '?'))
+            if (inLink && cutsLink(c))
                 appendHex(out, uchar(c));
             else
                 out.append(char(c));
@@ -253,44 +261,49 @@ void GalleryWriter::writeFooter(int page, int pageCount)
 
 // A page file that is written only from where its new text starts to differ from what it holds:
 // a rescan gives the same pages again, and their page bars grow with the square of the page count.
-// An earlier page is never emptied first either: an emptied file is written back to the disk at
-// once when it is closed, which would make a run of many pages wait.
+// A changed page goes to a private file under a temporary name that replaces the old page when it
+// is complete, so a full disk leaves the old page, never a truncated one.
 class PageFile final : public QIODevice
 {
 public:
     explicit PageFile(const QString& path)
-        : m_file(path)
+        : m_old(path)
+        , m_save(path)
     {
         setObjectName(path);
     }
 
-    ~PageFile() override { finish(); }
+    ~PageFile() override { release(); }
 
     bool openPage()
     {
-        if (!m_file.open(QIODevice::ReadWrite)) {
-            setErrorString(m_file.errorString());
-            return false;
+        // An old page is compared only when it is a plain file; anything else is replaced.
+        if (openPlainFile(m_old, objectName())) {
+            m_oldSize = m_old.size();
+            if (m_oldSize > 0)
+                m_oldBytes = m_old.map(0, m_oldSize);
+            if (!m_oldBytes)
+                m_oldSize = 0;
         }
-        m_oldSize = m_file.size();
-        if (m_oldSize > 0)
-            m_old = m_file.map(0, m_oldSize);
+        // Without an old page the new one is made at once, so a folder that takes no files fails here.
+        if (m_oldSize == 0 && !diverge())
+            return false;
         return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
-    // Cuts the file to what this run wrote and closes it; false when that failed.
+    // Puts the page in place and closes it; false when that failed (the old page then stays).
     bool finish()
     {
-        if (!m_file.isOpen())
+        if (!isOpen())
             return true;
-        if (m_old)
-            m_file.unmap(const_cast<uchar*>(m_old));
-        m_old = nullptr;
-        const bool ok = m_file.flush() && (m_file.size() == m_written || m_file.resize(m_written));
+        bool ok = true;
+        if (m_same && m_written < m_oldSize)
+            ok = diverge(); // the new page is a beginning of the old one
+        if (!m_same && ok)
+            ok = m_save.commit();
         if (!ok)
-            setErrorString(m_file.errorString());
-        m_file.close();
-        QIODevice::close();
+            setErrorString(m_save.errorString());
+        release();
         return ok;
     }
 
@@ -300,18 +313,15 @@ protected:
     qint64 writeData(const char* data, qint64 size) override
     {
         if (m_same) {
-            if (m_old && m_written + size <= m_oldSize && std::memcmp(m_old + m_written, data, size_t(size)) == 0) {
+            if (m_written + size <= m_oldSize && std::memcmp(m_oldBytes + m_written, data, size_t(size)) == 0) {
                 m_written += size;
                 return size;
             }
-            m_same = false;
-            if (!m_file.seek(m_written)) {
-                setErrorString(m_file.errorString());
+            if (!diverge())
                 return -1;
-            }
         }
-        if (m_file.write(data, size) != size) {
-            setErrorString(m_file.errorString());
+        if (m_save.write(data, size) != size) {
+            setErrorString(m_save.errorString());
             return -1;
         }
         m_written += size;
@@ -319,8 +329,29 @@ protected:
     }
 
 private:
-    QFile m_file;
-    const uchar* m_old = nullptr;
+    // From here on the page differs: a new file with what the old one had in common.
+    bool diverge()
+    {
+        m_same = false;
+        const bool ok = m_save.open(QIODevice::WriteOnly) &&
+                        m_save.write(reinterpret_cast<const char*>(m_oldBytes), m_written) == m_written;
+        if (!ok)
+            setErrorString(m_save.errorString());
+        return ok;
+    }
+
+    void release()
+    {
+        if (m_oldBytes)
+            m_old.unmap(const_cast<uchar*>(m_oldBytes));
+        m_oldBytes = nullptr;
+        m_old.close();
+        QIODevice::close();
+    }
+
+    QFile m_old;
+    PrivateFile m_save; // discards its temporary file unless committed
+    const uchar* m_oldBytes = nullptr;
     qint64 m_oldSize = 0;
     qint64 m_written = 0;
     bool m_same = true;

@@ -40,9 +40,9 @@ struct GallerySettings
 };
 
 // Writes the pieces of a gallery page to a device: windows-1252 text, CR LF after every line.
-// Every inserted value is escaped for HTML; in links the characters that would cut a URL are
-// percent-encoded. A character outside windows-1252 becomes a character reference in text and
-// is percent-encoded (UTF-8) in links, so nothing is lost. Write failures raise OrdnixError
+// Every inserted value is escaped for HTML; in links the characters that would cut a URL and the
+// control characters (TAB, CR, LF …) are percent-encoded. A character outside windows-1252 becomes a character
+// reference in text and is percent-encoded (UTF-8) in links, so nothing is lost. Write failures raise OrdnixError
 // naming the file.
 class GalleryWriter
 {

@@ -38,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
@@ -141,15 +140,6 @@ QPixmap fitted(const QImage& image, const QSize& box)
     if (image.width() <= box.width() && image.height() <= box.height())
         return QPixmap::fromImage(image);
     return QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-void writeListFile(const QString& path, const QStringList& lines)
-{
-    QSaveFile file(path);
-    const QByteArray bytes = CodePage::encodeListFile(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw OrdnixError(
-            QStringLiteral("Die Liste „%1“ kann nicht geschrieben werden: %2").arg(path, file.errorString()));
 }
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent)
@@ -735,7 +725,7 @@ void ImagePage::SelektierteDatenstzeimIEanzeigen1Click()
     }
     lines.sort();
     ListBox1->addItems(lines);
-    writeListFile(tempFolder() + QLatin1String("daten.txt"), lines);
+    CodePage::writeListFile(tempFolder() + QLatin1String("daten.txt"), lines);
     CreateHTML2();
 }
 
@@ -810,12 +800,10 @@ QStringList ImagePage::pickPictures(bool withPreview)
 
 const QString& ImagePage::tempFolder()
 {
-    // Set at every activation; a command before the first one uses the same place.
+    // Set at every activation; decided again here, so that a command before the first activation,
+    // or after the folder was removed meanwhile, writes only to a private place.
     QString& folder = m_context->values.TempFolder;
-    if (folder.isEmpty()) {
-        folder = m_context->paths.tempFolder;
-        ensurePrivateFolder(folder);
-    }
+    folder = sessionTempFolder(m_context->paths.tempFolder);
     return folder;
 }
 
@@ -854,7 +842,7 @@ void ImagePage::scanSelected(bool withPreview)
     scan.PictureFolder = QFileInfo(scan.ChosenFile).absolutePath() + QLatin1Char('/');
     ensureFolder(scan.PictureFolder + scan.ThumbnailFolderName);
 
-    writeListFile(tempFolder() + QLatin1String("daten.txt"), names);
+    CodePage::writeListFile(tempFolder() + QLatin1String("daten.txt"), names);
     CreateHTML1(scan.ChosenFolder + QLatin1String("image_1.htm"));
 }
 

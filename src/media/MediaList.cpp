@@ -14,47 +14,6 @@
 #include <numeric>
 #include <vector>
 
-namespace {
-
-QString escaped(const QString& line)
-{
-    if (!line.contains(QLatin1Char('\\')) && !line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')))
-        return line;
-    QString out;
-    out.reserve(line.size() + 8);
-    for (const QChar c : line) {
-        if (c == QLatin1Char('\\'))
-            out += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\r'))
-            out += QLatin1String("\\r");
-        else if (c == QLatin1Char('\n'))
-            out += QLatin1String("\\n");
-        else
-            out += c;
-    }
-    return out;
-}
-
-QString unescaped(const QString& line)
-{
-    if (!line.contains(QLatin1Char('\\')))
-        return line;
-    QString out;
-    out.reserve(line.size());
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
-            const QChar next = line[++i];
-            out += next == QLatin1Char('r') ? QChar(u'\r') : next == QLatin1Char('n') ? QChar(u'\n') : next;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 QStringList MediaList::collect(const QString& folder, const QString& mask)
 {
     QStringList lines;
@@ -89,11 +48,7 @@ void MediaList::sort(QStringList& lines)
 
 QByteArray MediaList::encode(const QStringList& lines)
 {
-    QStringList out;
-    out.reserve(lines.size());
-    for (const QString& line : lines)
-        out.append(escaped(line));
-    return CodePage::encodeListFile(out);
+    return CodePage::encodeListFile(lines);
 }
 
 QStringList MediaList::decode(const QByteArray& bytes)
@@ -110,8 +65,8 @@ QStringList MediaList::decode(const QByteArray& bytes)
         if (length > 0 && bytes[start + length - 1] == '\r')
             --length;
         const char* line = bytes.constData() + start;
-        lines.append(unescaped(utf8 ? QString::fromUtf8(line, length)
-                                    : CodePage::fromWindows1252(QByteArray::fromRawData(line, length))));
+        lines.append(CodePage::unescapeListLine(
+            utf8 ? QString::fromUtf8(line, length) : CodePage::fromWindows1252(QByteArray::fromRawData(line, length))));
         start = end + 1;
     }
     return lines;
@@ -119,26 +74,7 @@ QStringList MediaList::decode(const QByteArray& bytes)
 
 void MediaList::write(const QString& path, const QStringList& lines)
 {
-    QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    // Escaping adds plain ASCII only, so the unescaped lines decide the code page. The bytes go
-    // out in pieces: the list of a large tree is not held a second time.
-    const bool utf8 = CodePage::listFileIsUtf8(lines);
-    if (ok && utf8)
-        ok = file.write("\xEF\xBB\xBF", 3) == 3;
-    constexpr qsizetype piece = 4096;
-    QStringList part;
-    for (qsizetype from = 0; ok && from < lines.size(); from += piece) {
-        const qsizetype to = std::min(lines.size(), from + piece);
-        part.clear();
-        for (qsizetype i = from; i < to; ++i)
-            part.append(escaped(lines[i]));
-        const QByteArray bytes = CodePage::encodeListLines(part, 0, part.size(), utf8);
-        ok = file.write(bytes) == bytes.size();
-    }
-    if (!ok || !file.flush())
-        throw OrdnixError(
-            QStringLiteral("Die Liste „%1“ kann nicht geschrieben werden: %2").arg(path, file.errorString()));
+    CodePage::writeListFile(path, lines);
 }
 
 QStringList MediaList::read(const QString& path)

@@ -26,13 +26,12 @@ QStringList collect(const QString& folder, const QString& mask);
 void sort(QStringList& lines);
 
 // The list file's bytes: CR LF after every line, windows-1252 or, for a name that needs it, UTF-8
-// behind a byte-order mark. A name may hold a line break here; CR, LF and the backslash inside a
-// line are written as \r, \n and \\, so every line stays one line (a backslash cannot occur in a
-// name on the platform the format comes from, so its lines are unchanged).
+// behind a byte-order mark; a line break inside a name is escaped (CodePage::encodeListFile).
 QByteArray encode(const QStringList& lines);
 QStringList decode(const QByteArray& bytes);
 
-// Throw OrdnixError naming the file when it cannot be written or read.
+// Throw OrdnixError naming the file when it cannot be written or read. The file is written
+// whole or not at all, for the user alone.
 void write(const QString& path, const QStringList& lines);
 QStringList read(const QString& path);
 

@@ -129,10 +129,9 @@ MediaPage::MediaPage(DataModule* data, AppContext* context, QWidget* parent)
 
 QString MediaPage::scanListFolder(AppContext* context)
 {
-    const QString folder =
-        context->values.TempFolder.isEmpty() ? context->paths.tempFolder : context->values.TempFolder;
-    ensurePrivateFolder(folder);
-    return folder;
+    // As at every activation: only a private place, made again when it was removed meanwhile.
+    context->values.TempFolder = sessionTempFolder(context->paths.tempFolder);
+    return context->values.TempFolder;
 }
 
 void MediaPage::AlleMediendatenladen1Click()

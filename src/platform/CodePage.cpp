@@ -1,5 +1,10 @@
 #include "platform/CodePage.h"
 
+#include "platform/OrdnixError.h"
+#include "platform/PrivateFile.h"
+
+#include <algorithm>
+
 #include <QStringView>
 
 namespace {
@@ -85,15 +90,53 @@ bool CodePage::listFileIsUtf8(const QStringList& lines)
     return false;
 }
 
+QString CodePage::escapeListLine(const QString& line)
+{
+    if (!line.contains(QLatin1Char('\\')) && !line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')))
+        return line;
+    QString out;
+    out.reserve(line.size() + 8);
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString CodePage::unescapeListLine(const QString& line)
+{
+    if (!line.contains(QLatin1Char('\\')))
+        return line;
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
+            const QChar next = line[++i];
+            out += next == QLatin1Char('r') ? QChar(u'\r') : next == QLatin1Char('n') ? QChar(u'\n') : next;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QByteArray CodePage::encodeListLines(const QStringList& lines, qsizetype from, qsizetype to, bool utf8)
 {
     QByteArray out;
     qsizetype size = 0;
     for (qsizetype i = from; i < to; ++i)
         size += lines[i].size() + 2;
-    out.reserve(size); // exact for windows-1252
+    out.reserve(size); // exact for windows-1252 without escapes
     for (qsizetype i = from; i < to; ++i) {
-        out.append(utf8 ? lines[i].toUtf8() : toWindows1252(lines[i]));
+        const QString line = escapeListLine(lines[i]);
+        out.append(utf8 ? line.toUtf8() : toWindows1252(line));
         out.append("\r\n");
     }
     return out;
@@ -114,8 +157,27 @@ QStringList CodePage::decodeListFile(const QByteArray& bytes)
     for (QString& line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        line = unescapeListLine(line);
     }
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+void CodePage::writeListFile(const QString& path, const QStringList& lines)
+{
+    PrivateFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    const bool utf8 = listFileIsUtf8(lines);
+    if (ok && utf8)
+        ok = file.write("\xEF\xBB\xBF", 3) == 3;
+    // In pieces: the list of a large tree is not held a second time.
+    constexpr qsizetype piece = 4096;
+    for (qsizetype from = 0; ok && from < lines.size(); from += piece) {
+        const QByteArray bytes = encodeListLines(lines, from, std::min(lines.size(), from + piece), utf8);
+        ok = file.write(bytes) == bytes.size();
+    }
+    if (!ok || !file.commit())
+        throw OrdnixError(
+            QStringLiteral("Die Liste „%1“ kann nicht geschrieben werden: %2").arg(path, file.errorString()));
 }

@@ -18,7 +18,10 @@ QByteArray toWindows1252(const QString& text, const std::function<QByteArray(cha
 QString fromWindows1252(const QByteArray& bytes);
 
 // A list file: lines joined with CR LF (also after the last). In windows-1252 when every line
-// fits, otherwise in UTF-8 behind a byte-order mark, so that no character is lost.
+// fits, otherwise in UTF-8 behind a byte-order mark, so that no character is lost. A line holds
+// one record whatever its text: CR, LF and the backslash inside it are written as "\r", "\n" and
+// "\\" (a backslash cannot occur in a name on the platform the format comes from, so its lines are
+// unchanged).
 QByteArray encodeListFile(const QStringList& lines);
 // The same in pieces, for long lists: whether the file is UTF-8 (then it starts with the mark),
 // and the bytes of some of its lines, each with its CR LF.
@@ -26,5 +29,12 @@ bool listFileIsUtf8(const QStringList& lines);
 QByteArray encodeListLines(const QStringList& lines, qsizetype from, qsizetype to, bool utf8);
 // Reads either form back (a UTF-8 byte-order mark decides), lines split at CR LF or LF.
 QStringList decodeListFile(const QByteArray& bytes);
+// One line as the file holds it, and back.
+QString escapeListLine(const QString& line);
+QString unescapeListLine(const QString& line);
+
+// Writes a list file whole or not at all, for the user alone (see PrivateFile). Throws
+// OrdnixError naming the file when it cannot be written.
+void writeListFile(const QString& path, const QStringList& lines);
 
 } // namespace CodePage

@@ -1,8 +1,12 @@
 #include "platform/Folders.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -24,19 +28,43 @@ bool ensurePrivateFolder(const QString& folder)
     {
     };
     if (::lstat(native.constData(), &st) != 0) {
-        const QFileInfo info(path);
-        if (!QDir().mkpath(info.absolutePath()))
+        if (errno != ENOENT || !QDir().mkpath(QFileInfo(path).absolutePath()))
             return false;
         if (::mkdir(native.constData(), 0700) != 0)
             return false;
-        if (::lstat(native.constData(), &st) != 0)
+        // Ours alone from the start, so the mode may be set whatever the umask made of it.
+        if (::chmod(native.constData(), 0700) != 0 || ::lstat(native.constData(), &st) != 0)
             return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
-    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    // Where anyone else could write, links may be planted already: such a folder is never used.
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return false;
-    return true;
+    // Others could read it at most; from now on they cannot.
+    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+}
+
+QString sessionTempFolder(const QString& preferred)
+{
+    const QString usual = preferred.endsWith(QLatin1Char('/')) ? preferred : preferred + QLatin1Char('/');
+    // Once the session had to go elsewhere it stays there, so that its files are all in one place
+    // (and the exit command finds them). When that folder was removed or stopped being private,
+    // the usual place is tried again, then a fresh folder made under a new name.
+    static QHash<QString, QString> fresh;
+    QString& ours = fresh[usual];
+    if (!ours.isEmpty() && QFileInfo::exists(ours) && ensurePrivateFolder(ours))
+        return ours;
+    ours.clear();
+    if (ensurePrivateFolder(usual))
+        return usual;
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1String("/ordnix-") + loginName()) + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        ours = QFile::decodeName(pattern) + QLatin1Char('/');
+        return ours;
+    }
+    // Nowhere private to write: the writers then fail, naming this folder.
+    return QFile::decodeName(pattern) + QLatin1Char('/');
 }
 
 void deleteMatchingFiles(const QString& mask, const QString& folder)

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -258,6 +259,45 @@ private slots:
         for (const QString& name : others)
             QVERIFY(QFile::exists(temp + name));
         QVERIFY(QDir(temp + QStringLiteral("media_ordner.txt")).exists());
+    }
+
+    // A temporary folder that others could write to, with links planted in it, is left alone:
+    // the session writes its pages and list to a fresh private folder, opens the page from there
+    // and clears that one at exit.
+    void plantedTemporaryFolderIsLeftAlone()
+    {
+        QTemporaryDir system; // the system's temporary folder, for the fresh one
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(system.path()));
+        WindowFixture f;
+        const QString planted = f.context.paths.tempFolder;
+        QVERIFY(QDir().mkpath(planted));
+        QVERIFY(QFile::setPermissions(planted, QFileDevice::Permissions(0x7777)));
+        const QString victim = f.dir.filePath(QStringLiteral("eigene.txt"));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("wichtig");
+        }
+        for (const char* name : {"image_1.htm", "daten.txt", "media.txt"})
+            QVERIFY(QFile::link(victim, planted + QLatin1String(name)));
+
+        f.window->FormActivate();
+        const QString temp = f.context.values.TempFolder;
+        QVERIFY2(temp.startsWith(system.path() + QStringLiteral("/ordnix-")), qPrintable(temp));
+        f.action("SelektierteDatenstzeimIEanzeigen2")->trigger();
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(f.shell.opened, QStringList{temp + QStringLiteral("image_1.htm")});
+        QVERIFY(QFileInfo(temp + QStringLiteral("daten.txt")).isFile());
+
+        f.window->show();
+        f.action("beenden1")->trigger();
+        qputenv("TMPDIR", oldTmp);
+        QVERIFY(QDir(temp).isEmpty());
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("wichtig"));
+        QCOMPARE(QDir(planted).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 3);
     }
 };
 

@@ -1,5 +1,9 @@
 #include "images/GalleryWriter.h"
+#include "images/SelectionGallery.h"
+#include "platform/CodePage.h"
 #include "platform/OrdnixError.h"
+
+#include <csignal>
 
 #include <QBuffer>
 #include <QDir>
@@ -8,6 +12,8 @@
 #include <QTest>
 
 #include <map>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -189,6 +195,13 @@ private slots:
             << QByteArray("<a href=\"file:///home/anna/Bilder/%CE%A9mega.jpg\"><IMG alt=\"&#937;mega.jpg\"");
         QTest::newRow("emoji in the folder") << "ThumbFolder" << QStringLiteral("file:///home/anna/\U0001F697/")
                                              << QByteArray("src=\"file:///home/anna/%F0%9F%9A%97/thumbnail/TN_a.jpg\"");
+        // Browsers drop these from an address, which would then name another file.
+        QTest::newRow("control characters in the name")
+            << "FileName" << QStringLiteral("a\tb\r\nc\x01.jpg")
+            << QByteArray("<a href=\"file:///home/anna/Bilder/a%09b%0D%0Ac%01.jpg\"><IMG alt=\"a\tb\r\nc\x01.jpg\"");
+        QTest::newRow("line break in the folder")
+            << "ThumbFolder" << QStringLiteral("file:///home/anna/Juni\n2024/")
+            << QByteArray("src=\"file:///home/anna/Juni%0A2024/thumbnail/TN_a.jpg\"");
         QTest::newRow("markup in the description")
             << "Description" << QStringLiteral("<b>Felge</b> & Reifen")
             << QByteArray("Beschreibung : &lt;b&gt;Felge&lt;/b&gt; &amp; Reifen</DIV>");
@@ -297,6 +310,116 @@ private slots:
         }
         QCOMPARE(pageText(4), fourth);
         QVERIFY(!pageText(1).contains("image_4.htm"));
+    }
+
+    // Two selected records give two blocks, whatever line breaks and tabs their texts hold, and
+    // their links and thumbnails point at their own files.
+    void selectedRecordsWithLineBreaksKeepTheirBlocks()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        const QString list = folder + QStringLiteral("daten.txt");
+        QStringList lines{
+            SelectionGallery::listLine({QStringLiteral("file:///B/Juni\n2024/"), QStringLiteral("a\tb.jpg"),
+                                        QStringLiteral("Zeile 1\r\nZeile 2"), 5.0, QStringLiteral("1 x 1"),
+                                        QStringLiteral("TN_a\tb.jpg")}),
+            SelectionGallery::listLine({QStringLiteral("file:///B/"), QStringLiteral("c.jpg"), QStringLiteral("\n"),
+                                        7.0, QVariant(), QStringLiteral("TN_c.jpg")}),
+        };
+        lines.sort();
+        CodePage::writeListFile(list, lines);
+
+        SelectionGallery::Run run;
+        run.folder = folder;
+        run.listFile = list;
+        run.settings = settings;
+        QCOMPARE(run.CreateHTML2(), 1);
+
+        QFile page(GalleryPages::pageFile(folder, 1));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        QCOMPARE(html.count("<div align=\"center\">"), 2);
+        QVERIFY(html.contains("<a href=\"file:///B/Juni%0A2024/a%09b.jpg\">"));
+        QVERIFY(html.contains("src=\"file:///B/Juni%0A2024/thumbnail/TN_a%09b.jpg\""));
+        QVERIFY(html.contains("Beschreibung : Zeile 1\r\nZeile 2<DIV"));
+        QVERIFY(html.contains("<a href=\"file:///B/c.jpg\">"));
+        QVERIFY(html.contains("src=\"file:///B/thumbnail/TN_c.jpg\""));
+    }
+
+    // A planted link in place of a page is replaced, never written through; pages are the
+    // user's alone.
+    void pagesNeverGoThroughALink()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        const QString victim = dir.filePath(QStringLiteral("eigene.txt"));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("wichtig");
+        }
+        QVERIFY(QFile::link(victim, GalleryPages::pageFile(folder, 1)));
+        QVERIFY(QFile::link(victim, GalleryPages::pageFile(folder, 2)));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("fehlt")), GalleryPages::pageFile(folder, 3)));
+
+        GalleryPages pages(folder, settings, 1);
+        pages.setEntryCount(3);
+        for (int i = 1; i <= 3; ++i)
+            pages.addEntry(GalleryVariant::Scan, picture(QStringLiteral("e%1.jpg").arg(i)));
+        pages.close();
+
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("wichtig"));
+        const std::map<int, QByteArray> expected = pagesOf(3, 1);
+        for (int page = 1; page <= 3; ++page) {
+            const QFileInfo info(GalleryPages::pageFile(folder, page));
+            QVERIFY(!info.isSymLink());
+            QCOMPARE(info.permissions() & 0x7777,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+            QFile written(info.filePath());
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), expected.at(page));
+        }
+    }
+
+    // A page that does not fit on the disk leaves the page of the run before, never a cut one.
+    void fullDiskLeavesTheEarlierPage()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        const auto runOf = [&](int entries, const QString& prefix) {
+            GalleryPages pages(folder, settings, 100);
+            pages.setEntryCount(entries);
+            for (int i = 1; i <= entries; ++i)
+                pages.addEntry(GalleryVariant::Scan, picture(prefix + QStringLiteral("%1.jpg").arg(i)));
+            pages.close();
+        };
+        runOf(2, QStringLiteral("alt"));
+        const QByteArray earlier = pagesOf(2, 100, QStringLiteral("alt")).at(1);
+        {
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 16 * 1024;
+            const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            try {
+                runOf(60, QStringLiteral("neu"));
+                ::setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, signal);
+                QFAIL("the page was written");
+            } catch (const OrdnixError& error) {
+                ::setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, signal);
+                QVERIFY2(error.message().contains(GalleryPages::pageFile(folder, 1)), qPrintable(error.message()));
+            }
+        }
+        QFile page(GalleryPages::pageFile(folder, 1));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QCOMPARE(page.readAll(), earlier);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("image_1.htm")});
     }
 
     void pageThatCannotBeMadeNamesTheFile()

@@ -36,8 +36,19 @@ class TestFolders : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_system;
+    QByteArray m_oldTmp;
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // Fresh temporary folders are made in the system's one: here, one of the test's own.
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_system.path()));
+    }
+
+    void cleanupTestCase() { qputenv("TMPDIR", m_oldTmp); }
 
     void ensureFolderCreatesParents()
     {
@@ -113,6 +124,76 @@ private slots:
         QVERIFY(!ensurePrivateFolder(place));
         // Nothing was changed through the link.
         QCOMPARE(modeOf(target), mode_t(0755));
+    }
+
+    // The session's temporary folder is the usual one only where nobody else can have put
+    // anything; elsewhere the session gets a fresh private folder and leaves the place alone.
+    void sessionTempFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("usual");
+        QTest::newRow("missing") << QStringLiteral("missing") << true;
+        QTest::newRow("ours, private") << QStringLiteral("0700") << true;
+        QTest::newRow("ours, readable by others") << QStringLiteral("0755") << true;
+        QTest::newRow("ours, writable by anyone") << QStringLiteral("0777") << false;
+        QTest::newRow("ours, writable by the group") << QStringLiteral("0770") << false;
+        QTest::newRow("link to a private folder") << QStringLiteral("link") << false;
+        QTest::newRow("plain file") << QStringLiteral("file") << false;
+        QTest::newRow("folder of another user") << QStringLiteral("foreign") << false;
+    }
+
+    void sessionTempFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, usual);
+        QTemporaryDir tmp;
+
+        const QString place = tmp.filePath(QStringLiteral("ordnix-anna"));
+        const QString target = tmp.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkdir(target));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0700), 0);
+        bool ok = true;
+        if (kind.startsWith(QLatin1Char('0'))) {
+            QVERIFY(QDir().mkdir(place));
+            QCOMPARE(::chmod(QFile::encodeName(place).constData(), mode_t(kind.toUInt(&ok, 8))), 0);
+            touch(place + QLatin1String("/image_1.htm")); // perhaps a planted one
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(target, place));
+        } else if (kind == QLatin1String("file")) {
+            touch(place);
+        } else if (kind == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("Handing a folder to another user needs root.");
+            QVERIFY(QDir().mkdir(place));
+            QCOMPARE(::chmod(QFile::encodeName(place).constData(), 0700), 0);
+            QCOMPARE(::chown(QFile::encodeName(place).constData(), 65534, 65534), 0);
+        }
+        const mode_t before = modeOf(place);
+
+        const QString folder = ::sessionTempFolder(place + QLatin1Char('/'));
+        QVERIFY(folder.endsWith(QLatin1Char('/')));
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::geteuid());
+        if (usual) {
+            QCOMPARE(folder, place + QLatin1Char('/'));
+        } else {
+            QVERIFY2(folder.startsWith(m_system.filePath(QStringLiteral("ordnix-"))), qPrintable(folder));
+            QVERIFY(QDir(folder).isEmpty());
+            // The place and what a link points at are left as they were.
+            QCOMPARE(modeOf(place), before);
+            QCOMPARE(modeOf(target), mode_t(0700));
+            // The whole session keeps to the one fresh folder, even once the place is fit again.
+            QCOMPARE(::sessionTempFolder(place + QLatin1Char('/')), folder);
+            const QFileInfo taken(place);
+            QVERIFY(taken.isDir() && !taken.isSymLink() ? QDir(place).removeRecursively() : QFile::remove(place));
+            QVERIFY(ensurePrivateFolder(place));
+            QCOMPARE(::sessionTempFolder(place), folder);
+        }
     }
 
     void deleteMatchingFiles_data()
