@@ -24,18 +24,22 @@ void initializeMagick()
     std::call_once(once, [] {
         Magick::InitializeMagick(nullptr);
         using Limits = Magick::ResourceLimits;
-        Limits::memory(MagickCore::MagickSizeType(256) << 20);
-        Limits::map(MagickCore::MagickSizeType(512) << 20);
+        // Room for the largest picture allowed, 16 bits per channel, one at a time: the caller
+        // lets large pictures take turns.
+        Limits::memory(MagickCore::MagickSizeType(1) << 30);
+        Limits::map(MagickCore::MagickSizeType(2) << 30);
         // Nothing is ever cached on disk: a picture too large for memory fails instead.
         Limits::disk(0);
-        Limits::area(MagickCore::MagickSizeType(100) * 1000 * 1000);
-        Limits::width(16384);
-        Limits::height(16384);
+        Limits::area(MagickCore::MagickSizeType(MagickImageHandler::maxPixels) * 8);
+        Limits::width(65535);
+        Limits::height(65535);
         Limits::listLength(4096);
         // The import decodes on worker threads of its own; ImageMagick adds none.
         Limits::thread(1);
     });
 }
+
+thread_local QDeadlineTimer callerDeadline{QDeadlineTimer::Forever};
 
 MagickCore::MagickBooleanType withinTime(const char*, const MagickCore::MagickOffsetType,
                                          const MagickCore::MagickSizeType, void* deadline)
@@ -83,6 +87,17 @@ QByteArray heifCoder(const QByteArray& h)
 }
 
 } // namespace
+
+MagickImageHandler::DeadlineScope::DeadlineScope(const QDeadlineTimer& deadline)
+    : m_previous(callerDeadline)
+{
+    callerDeadline = deadline;
+}
+
+MagickImageHandler::DeadlineScope::~DeadlineScope()
+{
+    callerDeadline = m_previous;
+}
 
 QByteArray MagickImageHandler::coderFor(const QByteArray& head)
 {
@@ -156,6 +171,10 @@ bool MagickImageHandler::read(QImage* image)
 {
     if (!loadData())
         return false;
+    // The declared size first: a few bytes can claim a picture far beyond memory.
+    const QSize declared = ping();
+    if (declared.isEmpty() || qint64(declared.width()) * declared.height() > maxPixels)
+        return false;
     initializeMagick();
     try {
         const Magick::Blob blob(m_data.constData(), size_t(m_data.size()));
@@ -166,6 +185,8 @@ bool MagickImageHandler::read(QImage* image)
         picture.subRange(1);
         picture.magick(std::string(m_coder.constData()));
         QDeadlineTimer deadline(timeLimitMs);
+        if (callerDeadline.deadline() < deadline.deadline())
+            deadline = callerDeadline;
         MagickCore::SetImageInfoProgressMonitor(picture.imageInfo(), &withinTime, &deadline);
         picture.read(blob);
         if (deadline.hasExpired())
@@ -200,6 +221,12 @@ QVariant MagickImageHandler::option(ImageOption option) const
 {
     if (option != Size)
         return {};
+    const QSize size = ping();
+    return size.isEmpty() ? QVariant() : QVariant(size);
+}
+
+QSize MagickImageHandler::ping() const
+{
     if (!m_pinged && m_size.isEmpty() && loadData()) {
         m_pinged = true;
         initializeMagick();
@@ -216,7 +243,7 @@ QVariant MagickImageHandler::option(ImageOption option) const
             m_size = QSize();
         }
     }
-    return m_size.isEmpty() ? QVariant() : QVariant(m_size);
+    return m_size;
 }
 
 QImageIOPlugin::Capabilities MagickImagePlugin::capabilities(QIODevice* device, const QByteArray& format) const
