@@ -108,22 +108,19 @@ bool isOlderTga(const QString& path)
 }
 
 // A file read through this device stops delivering data once its time is up, so that a decoder
-// working through a slow picture ends early instead of holding its caller.
-class DeadlineFile final : public QIODevice
+// working through a slow picture ends early instead of holding its caller. A QFile still, so
+// that readers take the format from its name as they do for any file.
+class DeadlineFile final : public QFile
 {
 public:
     explicit DeadlineFile(const QString& path)
-        : m_file(path)
+        : QFile(path)
     {}
 
-    bool openFile() { return m_file.open(QIODevice::ReadOnly) && open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool openFile() { return open(QIODevice::ReadOnly); }
     void startClock(int ms) { m_deadline = QDeadlineTimer(ms); }
     const QDeadlineTimer& deadline() const { return m_deadline; }
     bool expired() const { return m_expired; }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_file.size(); }
-    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.seek(pos); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -132,12 +129,10 @@ protected:
             m_expired = true;
             return -1;
         }
-        return m_file.read(data, maxSize);
+        return QFile::readData(data, maxSize);
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QFile m_file;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     bool m_expired = false;
 };
@@ -290,9 +285,7 @@ PictureReader::Result PictureReader::read(const QString& file, const QSize& box,
         return result;
     }
     device.startClock(timeLimitMs);
-    // The extension names the format, as for a file opened by name; the content decides when
-    // the extension's reader does not take it.
-    QImageReader reader(&device, QFileInfo(file).suffix().toLower().toLatin1());
+    QImageReader reader(&device);
     reader.setAutoTransform(true);
 
     // The declared size, checked before a single pixel is decoded.
