@@ -144,8 +144,8 @@ int makeBomb(const QString& path)
     }
     deflateEnd(&z);
     QFile file(path);
-    const QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) +
-                           chunk("IEND", {});
+    const QByteArray png =
+        QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
     return file.open(QIODevice::WriteOnly) && file.write(png) == png.size() ? 0 : 1;
 }
 

@@ -121,20 +121,29 @@ public:
     void startClock(int ms) { m_deadline = QDeadlineTimer(ms); }
     const QDeadlineTimer& deadline() const { return m_deadline; }
     bool expired() const { return m_expired; }
+    void setJpeg(bool jpeg) { m_jpeg = jpeg; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
-        if (m_deadline.hasExpired()) {
-            m_expired = true;
+        if (!m_deadline.hasExpired())
+            return QFile::readData(data, maxSize);
+        m_expired = true;
+        if (!m_jpeg || maxSize < 2)
             return -1;
+        // A JPEG decoder takes the end of its data as the end of the picture and still works
+        // through all it has gathered; a second start-of-image marker stops it at once.
+        for (qint64 i = 0; i + 1 < maxSize; i += 2) {
+            data[i] = char(0xFF);
+            data[i + 1] = char(0xD8);
         }
-        return QFile::readData(data, maxSize);
+        return maxSize & ~qint64(1);
     }
 
 private:
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     bool m_expired = false;
+    bool m_jpeg = false;
 };
 
 // The picture fitted into target. A very large picture is first brought near the target
@@ -304,6 +313,7 @@ PictureReader::Result PictureReader::read(const QString& file, const QSize& box,
             target = QSize();
     }
     const QByteArray format = reader.format();
+    device.setJpeg(format == "jpeg");
 
     // How much a decoder holds at once: JPEG shrinks by eighths while decoding; other readers
     // may decode the whole picture first.
