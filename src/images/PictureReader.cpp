@@ -59,6 +59,15 @@ QString fileProblem(const QString& path)
     return {};
 }
 
+QString tooLargeForMemory(const QString& path, const QSize& size, const QByteArray& format)
+{
+    return readError(path, QStringLiteral("Mit %1 × %2 Pixeln braucht das Bild mehr Speicher, als das Lesen "
+                                          "von %3-Dateien bekommt.")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(QString::fromLatin1(format).toUpper()));
+}
+
 QString tooSlow(const QString& path, int timeLimitMs)
 {
     return readError(path, QStringLiteral("Das Entpacken der Bilddaten dauert länger als %1 s; die Datei ist "
@@ -225,9 +234,11 @@ PictureReader::Result readOlderTga(const QString& file, const QSize& box, int ti
     device.startClock(timeLimitMs);
     const MagickImageHandler::DeadlineScope scope(device.deadline());
     QImage image;
-    if (!handler.read(&image) || device.expired() || device.deadline().hasExpired()) {
-        result.error = device.expired() || device.deadline().hasExpired()
-                           ? tooSlow(file, timeLimitMs)
+    if (!handler.read(&image)) {
+        const MagickImageHandler::Failure failure = MagickImageHandler::lastFailure();
+        result.error = failure == MagickImageHandler::Failure::Time ? tooSlow(file, timeLimitMs)
+                       : failure == MagickImageHandler::Failure::Memory
+                           ? tooLargeForMemory(file, stored, "tga")
                            : readError(file, QStringLiteral("Die TGA-Datei ist beschädigt."));
         return result;
     }
@@ -352,8 +363,19 @@ PictureReader::Result PictureReader::read(const QString& file, const QSize& box,
     }
     if (image.isNull()) {
         result.error = fileProblem(file);
-        if (result.error.isEmpty())
+        if (!result.error.isEmpty())
+            return result;
+        switch (done ? MagickImageHandler::Failure::None : MagickImageHandler::lastFailure()) {
+        case MagickImageHandler::Failure::Time:
+            result.error = tooSlow(file, timeLimitMs);
+            break;
+        case MagickImageHandler::Failure::Memory:
+            result.error = tooLargeForMemory(file, shown, format);
+            break;
+        case MagickImageHandler::Failure::None:
             result.error = readError(file, readerReason(file, done ? QImageReader::InvalidDataError : reader.error()));
+            break;
+        }
         return result;
     }
     result.size = knownSize ? shown : image.size();

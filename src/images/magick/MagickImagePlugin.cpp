@@ -40,6 +40,7 @@ void initializeMagick()
 }
 
 thread_local QDeadlineTimer callerDeadline{QDeadlineTimer::Forever};
+thread_local MagickImageHandler::Failure failure = MagickImageHandler::Failure::None;
 
 MagickCore::MagickBooleanType withinTime(const char*, const MagickCore::MagickOffsetType,
                                          const MagickCore::MagickSizeType, void* deadline)
@@ -87,6 +88,11 @@ QByteArray heifCoder(const QByteArray& h)
 }
 
 } // namespace
+
+MagickImageHandler::Failure MagickImageHandler::lastFailure()
+{
+    return failure;
+}
 
 MagickImageHandler::DeadlineScope::DeadlineScope(const QDeadlineTimer& deadline)
     : m_previous(callerDeadline)
@@ -169,6 +175,7 @@ bool MagickImageHandler::loadData() const
 
 bool MagickImageHandler::read(QImage* image)
 {
+    failure = Failure::None;
     if (!loadData())
         return false;
     // The declared size first: a few bytes can claim a picture far beyond memory.
@@ -189,8 +196,10 @@ bool MagickImageHandler::read(QImage* image)
             deadline = callerDeadline;
         MagickCore::SetImageInfoProgressMonitor(picture.imageInfo(), &withinTime, &deadline);
         picture.read(blob);
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            failure = Failure::Time;
             return false;
+        }
         const size_t width = picture.columns();
         const size_t height = picture.rows();
         if (width == 0 || height == 0)
@@ -207,6 +216,13 @@ bool MagickImageHandler::read(QImage* image)
         *image = std::move(result);
         m_size = image->size();
         return true;
+    } catch (const Magick::ErrorResourceLimit&) {
+        failure = Failure::Memory;
+        return false;
+    } catch (const Magick::ErrorCache&) {
+        // The pixel cache could not be had within the memory limits.
+        failure = Failure::Memory;
+        return false;
     } catch (const std::exception&) {
         return false;
     }

@@ -46,6 +46,15 @@ public:
     // The longest a single picture may take to decode, unless the caller sets a shorter time.
     static constexpr int timeLimitMs = 20000;
 
+    // Why the last read on this thread failed, where it was not the data.
+    enum class Failure
+    {
+        None,
+        Memory, // more than the reader's memory limits allow
+        Time,   // the time limit passed
+    };
+    static Failure lastFailure();
+
     // While one lives, reads on this thread end when the deadline passes.
     class DeadlineScope
     {
