@@ -98,6 +98,7 @@ MagickImageHandler::DeadlineScope::DeadlineScope(const QDeadlineTimer& deadline)
     : m_previous(callerDeadline)
 {
     callerDeadline = deadline;
+    failure = Failure::None;
 }
 
 MagickImageHandler::DeadlineScope::~DeadlineScope()

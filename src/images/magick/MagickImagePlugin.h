@@ -55,7 +55,8 @@ public:
     };
     static Failure lastFailure();
 
-    // While one lives, reads on this thread end when the deadline passes.
+    // While one lives, reads on this thread end when the deadline passes. Starts without a
+    // failure.
     class DeadlineScope
     {
     public:
