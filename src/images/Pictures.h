@@ -48,7 +48,8 @@ QString findPicture(const QString& path);
 
 // A picture as it is shown (turned upright), or its error (German, naming the file and why).
 // With a box, the picture is decoded no larger than it is shown in that box, where its format
-// allows; size is always its full size, from its header.
+// allows; size is always its full size, from its header. The same size limit as for thumbnails;
+// a picture that takes longer than 10 s to decode is given up.
 struct Loaded
 {
     QImage image;
