@@ -340,9 +340,10 @@ PictureReader::Result PictureReader::read(const QString& file, const QSize& box,
         }
     }
     if (!done && target.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        reader.setScaledSize(turned ? target.transposed() : target);
+        const QSize scaled = turned ? target.transposed() : target; // the reader scales the stored picture
+        reader.setScaledSize(scaled);
         if (format == "jpeg") {
-            const int shrink = std::min(stored.width() / target.width(), stored.height() / target.height());
+            const int shrink = std::min(stored.width() / scaled.width(), stored.height() / scaled.height());
             const int eighths = shrink >= 8 ? 8 : shrink >= 4 ? 4 : shrink >= 2 ? 2 : 1;
             decodedArea /= qint64(eighths) * eighths;
         }
