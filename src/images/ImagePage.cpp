@@ -30,7 +30,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -446,14 +445,15 @@ void ImagePage::showCurrentRow()
     }
     statusSummary->setText(statusSummaryText(m_data));
     BuildPreviewPaths();
+    const QSize box = thumbnailBox();
     const QString path = Pictures::findPicture(PreviewThumbnailPath);
     QImage thumbnail;
     if (QFileInfo(path).isFile())
-        thumbnail = QImageReader(path).read();
+        thumbnail = Pictures::loadPicture(path, box).image;
     if (thumbnail.isNull())
         Image1->clear();
     else
-        Image1->setPixmap(fitted(thumbnail, Image1->contentsRect().size().expandedTo(QSize(185, 120))));
+        Image1->setPixmap(fitted(thumbnail, box));
 }
 
 void ImagePage::BuildPreviewPaths()
@@ -463,42 +463,56 @@ void ImagePage::BuildPreviewPaths()
     PreviewThumbnailPath = paths.thumbnail;
 }
 
+QSize ImagePage::thumbnailBox() const
+{
+    return Image1->contentsRect().size().expandedTo(QSize(185, 120));
+}
+
+QSize ImagePage::largePictureBox() const
+{
+    return Panel1->contentsRect().size().expandedTo(QSize(185, 120));
+}
+
+QSize ImagePage::largePictureDecodeBox() const
+{
+    // As large as the panel can grow on this screen: the decoded copy fits the panel again after
+    // any resize, without the memory of a camera-sized picture.
+    const QSize screen = this->screen() ? this->screen()->size() : QSize(1920, 1200);
+    return screen.expandedTo(largePictureBox());
+}
+
 void ImagePage::loadThumbnail(bool quiet)
 {
-    const Pictures::Loaded loaded = Pictures::loadPicture(PreviewThumbnailPath);
+    const QSize box = thumbnailBox();
+    const Pictures::Loaded loaded = Pictures::loadPicture(PreviewThumbnailPath, box);
     if (!loaded.error.isEmpty() && quiet) {
         Image1->clear();
         return;
     }
     if (!loaded.error.isEmpty())
         throw OrdnixError(loaded.error);
-    Image1->setPixmap(fitted(loaded.image, Image1->contentsRect().size().expandedTo(QSize(185, 120))));
+    Image1->setPixmap(fitted(loaded.image, box));
 }
 
 void ImagePage::loadLargePicture()
 {
-    const Pictures::Loaded loaded = Pictures::loadPicture(PreviewPicturePath);
+    Pictures::Loaded loaded = Pictures::loadPicture(PreviewPicturePath, largePictureDecodeBox());
     if (!loaded.error.isEmpty())
         throw OrdnixError(loaded.error);
-    showLargePicture(loaded.image);
+    showLargePicture(std::move(loaded.image), loaded.size);
 }
 
-void ImagePage::showLargePicture(const QImage& image)
+void ImagePage::showLargePicture(QImage image, const QSize& fullSize)
 {
-    m_largeSize = image.size();
-    // Kept no larger than the screen: enough to fit any panel again, without the memory of a
-    // camera-sized picture.
-    const QSize screen = this->screen() ? this->screen()->size() : QSize(1920, 1200);
-    m_largeShown = image.width() > screen.width() || image.height() > screen.height()
-                       ? image.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                       : image;
+    m_largeSize = fullSize;
+    m_largeShown = std::move(image);
     m_largeBox = QSize();
     fitLargePicture();
 }
 
 void ImagePage::fitLargePicture()
 {
-    const QSize box = Panel1->contentsRect().size().expandedTo(QSize(185, 120));
+    const QSize box = largePictureBox();
     if (m_largeShown.isNull() || box == m_largeBox)
         return;
     m_largeBox = box;
@@ -704,9 +718,9 @@ void ImagePage::measureResolutions(QList<SkippedPicture>& skipped)
     t->first();
     // The large picture, when shown, is the last one measured.
     if (rightArea() == RightArea::Picture && !last.isEmpty()) {
-        const Pictures::Loaded loaded = Pictures::loadPicture(last);
+        Pictures::Loaded loaded = Pictures::loadPicture(last, largePictureDecodeBox());
         if (loaded.error.isEmpty())
-            showLargePicture(loaded.image);
+            showLargePicture(std::move(loaded.image), loaded.size);
     }
 }
 

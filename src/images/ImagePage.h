@@ -117,9 +117,12 @@ protected:
 private:
     void loadThumbnail(bool quiet = false);
     void loadLargePicture();
-    void showLargePicture(const QImage& image);
+    // The large picture as decoded (at most largePictureDecodeBox) and its full size in pixels.
+    void showLargePicture(QImage image, const QSize& fullSize);
     void fitLargePicture();
-    QSize largePictureSize();
+    QSize thumbnailBox() const;
+    QSize largePictureBox() const;
+    QSize largePictureDecodeBox() const;
     void storeResolution(const QSize& size);
     void measureResolutions(QList<SkippedPicture>& skipped);
     void setViews(const Preview::Views& views);
@@ -134,7 +137,7 @@ private:
     AppContext* m_context;
     FieldBinding* m_binding;
     QStackedLayout* m_rightStack = nullptr;
-    QSize m_largeSize;   // of the picture last loaded into Image2
+    QSize m_largeSize;   // of the picture last loaded into Image2, in full
     QImage m_largeShown; // that picture at most screen-sized, scaled again when the panel resizes
     QSize m_largeBox;    // the box it was last fitted to
 };

@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -39,18 +38,9 @@ void PictureOpenDialog::showPreview(const QString& path)
     m_preview->clear();
     if (!QFileInfo(path).isFile())
         return;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > previewSide || size.height() > previewSide))
-        reader.setScaledSize(size.scaled(previewSide, previewSide, Qt::KeepAspectRatio));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return;
-    m_preview->setPixmap(
-        QPixmap::fromImage(image.width() > previewSide || image.height() > previewSide
-                               ? image.scaled(previewSide, previewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                               : image));
+    const QImage image = Pictures::loadPicture(path, QSize(previewSide, previewSide)).image;
+    if (!image.isNull())
+        m_preview->setPixmap(QPixmap::fromImage(image));
 }
 
 QStringList PictureOpenDialog::getOpenFileNames(QWidget* parent, const QString& title, const QString& filter)

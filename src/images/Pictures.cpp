@@ -1,10 +1,9 @@
 #include "images/Pictures.h"
 
-#include "images/magick/MagickImagePlugin.h"
+#include "images/PictureReader.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -17,55 +16,6 @@
 extern const QStaticPlugin qt_static_plugin_MagickImagePlugin();
 
 namespace {
-
-QString readError(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Das Bild „%1“ kann nicht gelesen werden: %2").arg(path, reason);
-}
-
-// Why a file cannot serve as a picture, before any reader is asked.
-QString fileProblem(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return readError(path, QStringLiteral("Die Datei ist nicht vorhanden."));
-    if (info.isDir())
-        return readError(path, QStringLiteral("Das ist ein Ordner, keine Bilddatei."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return readError(path, file.errorString());
-    if (file.size() == 0)
-        return readError(path, QStringLiteral("Die Datei ist leer."));
-    return {};
-}
-
-// TGA files without the version 2.0 footer, which Qt's reader refuses, go to the program's own.
-bool isOlderTga(const QString& path)
-{
-    if (QFileInfo(path).suffix().compare(QLatin1String("tga"), Qt::CaseInsensitive) != 0)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // A version 2.0 file ends in a 26-byte footer whose last 18 bytes are this signature.
-    if (file.size() < 18 + 26 || !file.seek(file.size() - 18))
-        return true;
-    return file.read(18) != QByteArray("TRUEVISION-XFILE.\0", 18);
-}
-
-QImage readOlderTga(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    MagickImageHandler handler;
-    handler.setDevice(&file);
-    handler.setFormat("tga");
-    QImage image;
-    if (!handler.canRead() || !handler.read(&image))
-        return {};
-    return image;
-}
 
 int roundHalfEven(double value)
 {
@@ -154,47 +104,19 @@ QByteArray Pictures::encodeThumbnail(const QImage& image)
 
 Pictures::Thumbnail Pictures::MakeThumbnail(const QString& path, int maxWidth, int maxHeight)
 {
-    registerReaders();
     Thumbnail result;
-    QImage image;
-    QString reason;
-    if (isOlderTga(path)) {
-        image = readOlderTga(path);
-        result.pictureSize = image.size();
-        reason = QStringLiteral("Die TGA-Datei ist beschädigt.");
-    } else {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize stored = reader.size();
-        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        if (stored.isValid() && !stored.isEmpty()) {
-            const QSize shown = turned ? stored.transposed() : stored;
-            const QSize target = thumbnailSize(shown, maxWidth, maxHeight);
-            // The reader scales the picture as stored, before it is turned upright.
-            if (target != shown)
-                reader.setScaledSize(turned ? target.transposed() : target);
-            result.pictureSize = shown;
-        }
-        image = reader.read();
-        reason = reader.errorString();
-    }
-    if (image.isNull()) {
-        result.error = fileProblem(path);
-        if (result.error.isEmpty())
-            result.error = readError(path, reason);
+    PictureReader::Result read = PictureReader::read(path, QSize(maxWidth, maxHeight), PictureReader::runTimeLimitMs);
+    if (!read.error.isEmpty()) {
+        result.error = std::move(read.error);
         return result;
     }
-    if (!result.pictureSize.isValid())
-        result.pictureSize = image.size();
-    const QSize target = thumbnailSize(result.pictureSize, maxWidth, maxHeight);
-    if (image.size() != target)
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    result.jpeg = encodeThumbnail(image);
+    result.pictureSize = read.size;
+    result.jpeg = encodeThumbnail(read.image);
     if (result.jpeg.isEmpty()) {
         result.error = QStringLiteral("Das Vorschaubild von „%1“ kann nicht erzeugt werden.").arg(path);
         return result;
     }
-    result.image = std::move(image);
+    result.image = std::move(read.image);
     return result;
 }
 
@@ -220,49 +142,22 @@ QString Pictures::findPicture(const QString& path)
     return path;
 }
 
-Pictures::Loaded Pictures::loadPicture(const QString& path)
+Pictures::Loaded Pictures::loadPicture(const QString& path, const QSize& box)
 {
-    registerReaders();
-    const QString file = findPicture(path);
-    Loaded result;
-    QString reason;
-    if (isOlderTga(file)) {
-        result.image = readOlderTga(file);
-        reason = QStringLiteral("Die TGA-Datei ist beschädigt.");
-    } else {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        result.image = reader.read();
-        reason = reader.errorString();
-    }
-    if (result.image.isNull()) {
-        result.error = fileProblem(file);
-        if (result.error.isEmpty())
-            result.error = readError(file, reason);
-    }
-    return result;
+    PictureReader::Result read = PictureReader::read(findPicture(path), box, PictureReader::displayTimeLimitMs);
+    return {std::move(read.image), read.size, std::move(read.error)};
 }
 
 Pictures::Measured Pictures::measurePicture(const QString& path)
 {
     registerReaders();
     const QString file = findPicture(path);
-    Measured result;
-    if (!isOlderTga(file)) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QSize stored = reader.size();
-        if (stored.isValid() && !stored.isEmpty()) {
-            const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-            result.size = turned ? stored.transposed() : stored;
-            return result;
-        }
-    }
+    PictureReader::Result header = PictureReader::readSize(file);
+    if (header.size.isValid() || !header.error.isEmpty())
+        return {header.size, std::move(header.error)};
     // No size in the header: the picture itself tells it, or why it cannot be read.
-    Loaded loaded = loadPicture(file);
-    result.size = loaded.image.size();
-    result.error = std::move(loaded.error);
-    if (!result.error.isEmpty())
-        result.size = QSize();
-    return result;
+    PictureReader::Result read = PictureReader::read(file, QSize(), PictureReader::runTimeLimitMs);
+    if (!read.error.isEmpty())
+        return {QSize(), std::move(read.error)};
+    return {read.size, QString()};
 }

@@ -34,7 +34,8 @@ struct Thumbnail
 };
 
 // Decodes the picture once, scaled while decoding where its format allows, turned as its stored
-// orientation says, and encodes the thumbnail.
+// orientation says, and encodes the thumbnail. A picture declaring more than 250 megapixels is
+// refused before it is decoded; one that takes longer than 2 s to decode is given up.
 Thumbnail MakeThumbnail(const QString& path, int maxWidth, int maxHeight);
 
 // Colour (24 bits per pixel), quality 90, baseline; an alpha channel is laid on white.
@@ -46,17 +47,21 @@ QByteArray encodeThumbnail(const QImage& image);
 // path as given.
 QString findPicture(const QString& path);
 
-// A picture as it is shown (turned upright), or its error (German, naming the file).
+// A picture as it is shown (turned upright), or its error (German, naming the file and why).
+// With a box, the picture is decoded no larger than it is shown in that box, where its format
+// allows; size is always its full size, from its header. The same size limit as for thumbnails;
+// a picture that takes longer than 10 s to decode is given up.
 struct Loaded
 {
     QImage image;
+    QSize size;
     QString error;
 };
-Loaded loadPicture(const QString& path);
+Loaded loadPicture(const QString& path, const QSize& box = QSize());
 
 // The size of a picture as it is shown, read from its header without decoding the pixels where
 // the format allows; formats that do not tell their size up front are decoded. An invalid size
-// and the error when the file cannot be read as a picture.
+// and the error when the file cannot be read as a picture or declares more than 250 megapixels.
 struct Measured
 {
     QSize size;

@@ -98,6 +98,39 @@ inline QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
     return jpeg.left(2) + exif + jpeg.mid(2);
 }
 
+inline quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small, well-formed PNG whose header declares width × height RGB pixels: a few rows of
+// compressed data, as a decompression bomb starts.
+inline QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    const auto chunk = [](const char* type, const QByteArray& data) -> QByteArray {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(data.size()), out.data());
+        const QByteArray body = QByteArray(type, 4) + data;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(crc32(body), crc.data());
+        return out + body + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bits per channel
+    header[9] = 2; // RGB
+    const QByteArray rows(qsizetype(width * 3 + 1) * 4, '\0');
+    const QByteArray zlib = qCompress(rows).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", {});
+}
+
 inline bool write(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

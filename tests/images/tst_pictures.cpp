@@ -21,6 +21,16 @@ std::pair<uchar, int> frameOf(const QByteArray& jpeg)
     return {0, 0};
 }
 
+// A small JPEG whose frame header declares width × height pixels.
+QByteArray jpegDeclaring(quint16 width, quint16 height)
+{
+    QByteArray jpeg = encoded(filled(16, 16, Qt::gray), "jpeg");
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    qToBigEndian<quint16>(height, jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(width, jpeg.data() + frame + 7);
+    return jpeg;
+}
+
 bool near(QRgb a, const QColor& b)
 {
     return std::abs(qRed(a) - b.red()) < 24 && std::abs(qGreen(a) - b.green()) < 24 &&
@@ -170,38 +180,132 @@ private slots:
         QCOMPARE(MagickImageHandler::coderFor(head.left(512)), coder);
     }
 
+    // The message names the file and why it cannot be read.
     void unreadablePicturesNameTheFile_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
         const QByteArray jpeg = encoded(filled(64, 48, Qt::red), "jpeg");
-        QTest::newRow("damaged jpeg") << QStringLiteral("kaputt.jpg") << jpeg.left(jpeg.size() / 3);
-        QTest::newRow("damaged pcx") << QStringLiteral("kaputt.pcx") << pcx(filled(64, 48, Qt::red)).left(140);
-        QTest::newRow("text named like a picture") << QStringLiteral("brief.jpg") << QByteArray("Sehr geehrte Damen\n");
-        QTest::newRow("image magick file named pcx") << QStringLiteral("x.pcx") << QByteArray("id=ImageMagick\n:\x1A");
-        QByteArray huge = pcx(filled(4, 4, Qt::red));
-        qToLittleEndian<quint16>(59999, huge.data() + 8); // claims 60000 x 60000: over the reader's limits
-        qToLittleEndian<quint16>(59999, huge.data() + 10);
-        QTest::newRow("pcx too large") << QStringLiteral("riesig.pcx") << huge;
-        QTest::newRow("empty") << QStringLiteral("leer.png") << QByteArray();
-        QTest::newRow("missing") << QStringLiteral("fehlt.jpg") << QByteArray("-");
-        QTest::newRow("folder") << QStringLiteral("ordner.jpg") << QByteArray("/");
+        QTest::newRow("damaged jpeg") << QStringLiteral("kaputt.jpg") << jpeg.left(jpeg.size() / 3)
+                                      << QStringLiteral("Die JPEG-Daten sind beschädigt oder unvollständig.");
+        QTest::newRow("damaged pcx") << QStringLiteral("kaputt.pcx") << pcx(filled(64, 48, Qt::red)).left(140)
+                                     << QStringLiteral("Die PCX-Daten sind beschädigt oder unvollständig.");
+        QTest::newRow("text named like a picture") << QStringLiteral("brief.jpg") << QByteArray("Sehr geehrte Damen\n")
+                                                   << QStringLiteral("Der Inhalt ist in keinem bekannten Bildformat.");
+        QTest::newRow("image magick file named pcx")
+            << QStringLiteral("x.pcx") << QByteArray("id=ImageMagick\n:\x1A")
+            << QStringLiteral("Der Inhalt ist in keinem bekannten Bildformat.");
+        QTest::newRow("empty") << QStringLiteral("leer.png") << QByteArray() << QStringLiteral("Die Datei ist leer.");
+        QTest::newRow("missing") << QStringLiteral("fehlt.jpg") << QByteArray("-")
+                                 << QStringLiteral("Die Datei ist nicht vorhanden.");
+        QTest::newRow("folder") << QStringLiteral("ordner.jpg") << QByteArray("/")
+                                << QStringLiteral("Das ist ein Ordner, keine Bilddatei.");
     }
 
     void unreadablePicturesNameTheFile()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         if (bytes == "/")
             QVERIFY(QDir().mkdir(path));
         else if (bytes != "-")
             QVERIFY(write(path, bytes) || bytes.isEmpty());
+        const QString expected = QStringLiteral("Das Bild „%1“ kann nicht gelesen werden: %2").arg(path, reason);
         const Pictures::Thumbnail made = Pictures::MakeThumbnail(path, 160, 120);
         QVERIFY(made.jpeg.isEmpty());
-        QVERIFY2(made.error.startsWith(QStringLiteral("Das Bild „%1“ kann nicht gelesen werden").arg(path)),
-                 qPrintable(made.error));
+        QCOMPARE(made.error, expected);
+        QCOMPARE(Pictures::loadPicture(path, QSize(800, 600)).error, expected);
+    }
+
+    // A few bytes can declare a picture far beyond memory; every reader refuses it from its
+    // header, before decoding, whether the picture is to be thumbnailed, shown or measured.
+    void oversizedPicturesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("declared");
+        QTest::newRow("png bomb") << QStringLiteral("bombe.png") << pngDeclaring(40000, 40000) << QSize(40000, 40000);
+        QTest::newRow("jpeg") << QStringLiteral("riesig.jpg") << jpegDeclaring(20000, 15000) << QSize(20000, 15000);
+        QByteArray huge = pcx(filled(4, 4, Qt::red));
+        qToLittleEndian<quint16>(59999, huge.data() + 8);
+        qToLittleEndian<quint16>(59999, huge.data() + 10);
+        QTest::newRow("pcx, the program's own reader") << QStringLiteral("riesig.pcx") << huge << QSize(60000, 60000);
+        QByteArray oldTga = tga(filled(4, 4, Qt::red));
+        qToLittleEndian<quint16>(65535, oldTga.data() + 12);
+        qToLittleEndian<quint16>(40000, oldTga.data() + 14);
+        QTest::newRow("tga without footer") << QStringLiteral("riesig.tga") << oldTga << QSize(65535, 40000);
+    }
+
+    void oversizedPicturesAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, declared);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(write(path, bytes));
+        const QString expected = QStringLiteral("Das Bild „%1“ ist zu groß (%2 × %3 Pixel; höchstens 250 Megapixel).")
+                                     .arg(path)
+                                     .arg(declared.width())
+                                     .arg(declared.height());
+        const Pictures::Thumbnail made = Pictures::MakeThumbnail(path, 160, 120);
+        QVERIFY(made.jpeg.isEmpty());
+        QCOMPARE(made.error, expected);
+        QCOMPARE(Pictures::loadPicture(path, QSize(1920, 1080)).error, expected);
+        QCOMPARE(Pictures::loadPicture(path).error, expected);
+        const Pictures::Measured measured = Pictures::measurePicture(path);
+        QCOMPARE(measured.error, expected);
+        QVERIFY(!measured.size.isValid());
+    }
+
+    // Pictures beyond Qt's usual allocation limit open, decoded no larger than the box they are
+    // shown in where the format allows; their size is always the full one from the header.
+    void largePicturesOpenScaled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("shown");
+        const QColor colour(40, 90, 200);
+        const QByteArray jpeg48 = encoded(filled(8000, 6000, colour), "jpeg");
+        QTest::newRow("48 MP jpeg in a full-HD box")
+            << QStringLiteral("foto.jpg") << jpeg48 << QSize(1920, 1080) << QSize(8000, 6000) << QSize(1440, 1080);
+        QTest::newRow("48 MP jpeg in a thumbnail box")
+            << QStringLiteral("foto.jpg") << jpeg48 << QSize(160, 120) << QSize(8000, 6000) << QSize(160, 120);
+        QTest::newRow("turned jpeg") << QStringLiteral("hoch.jpg") << jpegWithOrientation(filled(4000, 3000, colour), 6)
+                                     << QSize(1920, 1080) << QSize(3000, 4000) << QSize(810, 1080);
+        const QByteArray png36 = encoded(filled(6000, 6000, colour), "png");
+        QTest::newRow("36 MP png in a box")
+            << QStringLiteral("grafik.png") << png36 << QSize(1920, 1080) << QSize(6000, 6000) << QSize(1080, 1080);
+        QTest::newRow("36 MP png at full size")
+            << QStringLiteral("grafik.png") << png36 << QSize() << QSize(6000, 6000) << QSize(6000, 6000);
+        QTest::newRow("webp in a box") << QStringLiteral("foto.webp") << encoded(filled(4000, 3000, colour), "webp")
+                                       << QSize(1920, 1080) << QSize(4000, 3000) << QSize(1440, 1080);
+    }
+
+    void largePicturesOpenScaled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, box);
+        QFETCH(QSize, full);
+        QFETCH(QSize, shown);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(write(path, bytes));
+        const Pictures::Loaded loaded = Pictures::loadPicture(path, box);
+        QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
+        QCOMPARE(loaded.size, full);
+        QCOMPARE(loaded.image.size(), shown);
+        QVERIFY(near(loaded.image.pixel(shown.width() / 2, shown.height() / 2), QColor(40, 90, 200)));
+        const Pictures::Measured measured = Pictures::measurePicture(path);
+        QCOMPARE(measured.size, full);
+        QVERIFY(measured.error.isEmpty());
     }
 
     void dialogFilterOffersEveryReadableFormat()

@@ -354,6 +354,25 @@ private slots:
         QTRY_COMPARE(page->Image2->pixmap().size(), before);
     }
 
+    // The large picture is decoded no larger than it can be shown; the resolution Previous stores
+    // is still the picture's own.
+    void largePictureKeepsItsFullSize()
+    {
+        QTemporaryDir dir;
+        const Picture pictures[] = {{"gross.jpg", "gross.jpg", Qt::red, {4000, 3000}},
+                                    {"klein.jpg", "klein.jpg", Qt::green, {40, 30}}};
+        WindowFixture f(catalogue(dir.path(), {std::begin(pictures), std::end(pictures)}));
+        showWindow(f);
+        ImagePage* page = f.window->imagePage;
+        f.data->MSBild->moveTo(1);
+        f.action("dxBarLargeButton2")->trigger();
+        page->abcNavPanel2->button(NavButton::Prior)->click();
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(errors(f)));
+        QCOMPARE(colourOf(page->Image2), 'r');
+        QVERIFY(page->Image2->pixmap().width() < 2000);
+        QCOMPARE(aufloesung(f, 0), u" 4000 x 3000"_s);
+    }
+
     void resolutionRun_data()
     {
         QTest::addColumn<QList<bool>>("present");

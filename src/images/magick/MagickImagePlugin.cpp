@@ -24,18 +24,23 @@ void initializeMagick()
     std::call_once(once, [] {
         Magick::InitializeMagick(nullptr);
         using Limits = Magick::ResourceLimits;
-        Limits::memory(MagickCore::MagickSizeType(256) << 20);
-        Limits::map(MagickCore::MagickSizeType(512) << 20);
+        // Room for the largest picture allowed, 16 bits per channel, one at a time: the caller
+        // lets large pictures take turns.
+        Limits::memory(MagickCore::MagickSizeType(1) << 30);
+        Limits::map(MagickCore::MagickSizeType(2) << 30);
         // Nothing is ever cached on disk: a picture too large for memory fails instead.
         Limits::disk(0);
-        Limits::area(MagickCore::MagickSizeType(100) * 1000 * 1000);
-        Limits::width(16384);
-        Limits::height(16384);
+        Limits::area(MagickCore::MagickSizeType(MagickImageHandler::maxPixels) * 8);
+        Limits::width(65535);
+        Limits::height(65535);
         Limits::listLength(4096);
         // The import decodes on worker threads of its own; ImageMagick adds none.
         Limits::thread(1);
     });
 }
+
+thread_local QDeadlineTimer callerDeadline{QDeadlineTimer::Forever};
+thread_local MagickImageHandler::Failure failure = MagickImageHandler::Failure::None;
 
 MagickCore::MagickBooleanType withinTime(const char*, const MagickCore::MagickOffsetType,
                                          const MagickCore::MagickSizeType, void* deadline)
@@ -83,6 +88,23 @@ QByteArray heifCoder(const QByteArray& h)
 }
 
 } // namespace
+
+MagickImageHandler::Failure MagickImageHandler::lastFailure()
+{
+    return failure;
+}
+
+MagickImageHandler::DeadlineScope::DeadlineScope(const QDeadlineTimer& deadline)
+    : m_previous(callerDeadline)
+{
+    callerDeadline = deadline;
+    failure = Failure::None;
+}
+
+MagickImageHandler::DeadlineScope::~DeadlineScope()
+{
+    callerDeadline = m_previous;
+}
 
 QByteArray MagickImageHandler::coderFor(const QByteArray& head)
 {
@@ -154,7 +176,12 @@ bool MagickImageHandler::loadData() const
 
 bool MagickImageHandler::read(QImage* image)
 {
+    failure = Failure::None;
     if (!loadData())
+        return false;
+    // The declared size first: a few bytes can claim a picture far beyond memory.
+    const QSize declared = ping();
+    if (declared.isEmpty() || qint64(declared.width()) * declared.height() > maxPixels)
         return false;
     initializeMagick();
     try {
@@ -166,10 +193,14 @@ bool MagickImageHandler::read(QImage* image)
         picture.subRange(1);
         picture.magick(std::string(m_coder.constData()));
         QDeadlineTimer deadline(timeLimitMs);
+        if (callerDeadline.deadline() < deadline.deadline())
+            deadline = callerDeadline;
         MagickCore::SetImageInfoProgressMonitor(picture.imageInfo(), &withinTime, &deadline);
         picture.read(blob);
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            failure = Failure::Time;
             return false;
+        }
         const size_t width = picture.columns();
         const size_t height = picture.rows();
         if (width == 0 || height == 0)
@@ -186,6 +217,13 @@ bool MagickImageHandler::read(QImage* image)
         *image = std::move(result);
         m_size = image->size();
         return true;
+    } catch (const Magick::ErrorResourceLimit&) {
+        failure = Failure::Memory;
+        return false;
+    } catch (const Magick::ErrorCache&) {
+        // The pixel cache could not be had within the memory limits.
+        failure = Failure::Memory;
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -200,6 +238,12 @@ QVariant MagickImageHandler::option(ImageOption option) const
 {
     if (option != Size)
         return {};
+    const QSize size = ping();
+    return size.isEmpty() ? QVariant() : QVariant(size);
+}
+
+QSize MagickImageHandler::ping() const
+{
     if (!m_pinged && m_size.isEmpty() && loadData()) {
         m_pinged = true;
         initializeMagick();
@@ -216,7 +260,7 @@ QVariant MagickImageHandler::option(ImageOption option) const
             m_size = QSize();
         }
     }
-    return m_size.isEmpty() ? QVariant() : QVariant(m_size);
+    return m_size;
 }
 
 QImageIOPlugin::Capabilities MagickImagePlugin::capabilities(QIODevice* device, const QByteArray& format) const

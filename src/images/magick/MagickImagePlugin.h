@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
 #include <QSize>
@@ -40,11 +41,37 @@ public:
 
     // Files larger than this are refused before they are read into memory.
     static constexpr qint64 maxFileBytes = qint64(256) << 20;
-    // The longest a single picture may take to decode.
+    // Pictures declaring more pixels than this are refused before their pixels are decoded.
+    static constexpr qint64 maxPixels = qint64(250) * 1000 * 1000;
+    // The longest a single picture may take to decode, unless the caller sets a shorter time.
     static constexpr int timeLimitMs = 20000;
+
+    // Why the last read on this thread failed, where it was not the data.
+    enum class Failure
+    {
+        None,
+        Memory, // more than the reader's memory limits allow
+        Time,   // the time limit passed
+    };
+    static Failure lastFailure();
+
+    // While one lives, reads on this thread end when the deadline passes. Starts without a
+    // failure.
+    class DeadlineScope
+    {
+    public:
+        explicit DeadlineScope(const QDeadlineTimer& deadline);
+        ~DeadlineScope();
+        DeadlineScope(const DeadlineScope&) = delete;
+        DeadlineScope& operator=(const DeadlineScope&) = delete;
+
+    private:
+        QDeadlineTimer m_previous;
+    };
 
 private:
     bool loadData() const;
+    QSize ping() const;
 
     mutable QByteArray m_coder;
     mutable QByteArray m_data;
