@@ -106,6 +106,9 @@ public:
     // switched off while it works.
     void CreateHTML1(const QString& pagePath);
 
+    // How the last run ended, beside the progress bar.
+    void showRunLabel(const QString& text);
+
     // The title of the open-picture dialog.
     static QString openDialogTitle() { return QStringLiteral("Open Image"); }
 

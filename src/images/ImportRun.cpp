@@ -200,7 +200,7 @@ void ImportRun::CreateHTML1(const QString& pagePath)
     ensureFolder(m_values.TempFolder);
     const GallerySettings settings{m_values.HtmlHeading, m_values.HtmlTableWidth, m_values.HtmlFontName};
     try {
-        GalleryPages pages(m_values.TempFolder, settings, m_imagesPerPage);
+        GalleryPages pages(m_values.TempFolder, settings, m_imagesPerPage, m_pageOpener);
         run(pagePath, pages);
         pages.close();
     } catch (...) {
@@ -272,6 +272,10 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
         values.TypeText = m_bild->valueAt(row, fDateityp).toString();
         values.ResolutionText = m_bild->valueAt(row, fAufloesung).toString();
         pages.addEntry(GalleryVariant::Scan, values);
+        if (m_hooks.cancelled && m_hooks.cancelled()) {
+            pages.cutShort();
+            break;
+        }
     }
 }
 

@@ -57,6 +57,11 @@ QStringList ScanRun::collect(const QString& folder, const QString& mask, const Q
     return lines;
 }
 
+QString ScanRun::cancelledText(int done, int count)
+{
+    return LongRun::cancelledText(QStringLiteral("Scan"), done, count, QStringLiteral("Mediensätzen eingelesen"));
+}
+
 ScanRun::Progress::Progress(QProgressBar* bar, qsizetype count)
     : m_bar(bar)
     , m_count(count)

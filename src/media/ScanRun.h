@@ -23,6 +23,9 @@ void runAside(const std::function<void()>& work);
 QStringList collect(const QString& folder, const QString& mask, const QString& listFile, QListWidget* ListBox2,
                     QLabel* Label41);
 
+// Label41's text after a scan the user stopped: "Scan abgebrochen: 12 von 40 Mediensätzen eingelesen".
+QString cancelledText(int done, int count);
+
 // The percentage of a scan's progress bar: index × 100 / count before each line, 100 at the end.
 class Progress
 {
