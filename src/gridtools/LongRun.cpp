@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -63,6 +64,10 @@ protected:
         }
     }
 };
+
+// How often a run that reports progress looks at its button and Esc at least.
+constexpr qint64 eventsIntervalMs = 50;
+QElapsedTimer sinceEvents;
 
 int depth = 0;
 bool cancelRequested = false;
@@ -125,11 +130,15 @@ void LongRun::progress(QProgressBar* bar, int percent)
     if (bar && bar->value() != percent) {
         bar->setValue(percent);
         repaint();
+    } else if (sinceEvents.isValid() && sinceEvents.hasExpired(eventsIntervalMs)) {
+        // A long stretch at one percentage still looks at the button and Esc now and then.
+        repaint();
     }
 }
 
 void LongRun::repaint()
 {
+    sinceEvents.start();
     // Outside a run nothing filters the input, so it waits for the event loop as before.
     QCoreApplication::processEvents(depth > 0 ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }

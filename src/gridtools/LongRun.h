@@ -27,9 +27,11 @@ public:
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
 
-    // Shows the percentage on the bar and lets the window repaint; user input waits.
+    // Shows the percentage on the bar and lets the window repaint when it changed, or when the
+    // window has not been looked at for a while.
     static void progress(QProgressBar* bar, int percent);
-    // Lets the window repaint and the "Abbrechen" button take its click; other input is dropped.
+    // Lets the window repaint and, while a run works, the "Abbrechen" button take its click and
+    // Esc stop the run; other input is dropped then.
     static void repaint();
 
     // True once the user asked the current run to stop; stays so after the run until the next

@@ -691,8 +691,7 @@ void ImagePage::Bildauflsungberechnen1Click()
         ResolutionRun::Hooks hooks;
         hooks.progress = [this, sinceRepaint, &done](int percent) mutable {
             ++done;
-            if (LMDProgress1->value() == percent)
-                return;
+            // Also while the percentage stands still, so that Esc is seen soon.
             LMDProgress1->setValue(percent);
             if (sinceRepaint.elapsed() >= 40) {
                 LongRun::repaint();
@@ -873,8 +872,7 @@ void ImagePage::CreateHTML1(const QString& pagePath)
     int done = 0;
     hooks.progress = [this, sinceRepaint, &done](int percent) mutable {
         ++done;
-        if (LMDProgress1->value() == percent)
-            return;
+        // Also while the percentage stands still, so that Esc is seen soon.
         LMDProgress1->setValue(percent);
         if (sinceRepaint.elapsed() >= 40) {
             LongRun::repaint();

@@ -102,6 +102,8 @@ public:
     void ffnenselektierteDatenstze1Click();
     void OhneVorschauffnenalleDatenstze1Click();
     void OhneVorschauffnenselektierteDatenstze1Click();
+    // Every picture of a chosen folder and of the folders below it, without gallery pages.
+    void OrdnerbaumEinscannenClick();
     // The import run over the chosen pictures, with the progress bar, wait cursor and grid
     // switched off while it works.
     void CreateHTML1(const QString& pagePath);

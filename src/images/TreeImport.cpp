@@ -1,0 +1,165 @@
+#include "images/TreeImport.h"
+
+#include "data/TableObject.h"
+#include "images/ImportRun.h"
+#include "platform/Folders.h"
+#include "platform/OrdnixError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+const QString thumbnailFolder = QStringLiteral("thumbnail");
+
+// Takes the gallery pages of a run that writes none.
+class DiscardDevice final : public QIODevice
+{
+public:
+    DiscardDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+};
+
+bool readable(const QFileInfo& folder)
+{
+    return folder.isReadable() && folder.isExecutable();
+}
+
+void walk(const QString& folder, QStringList& out, QStringList& skipped, QSet<QString>& seen)
+{
+    out.append(folder);
+    QStringList names;
+    QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName() != thumbnailFolder)
+            names.append(it.fileName());
+    }
+    ImportRun::sortNames(names);
+    for (const QString& name : std::as_const(names)) {
+        const QString path = folder + name + QLatin1Char('/');
+        const QFileInfo info(folder + name);
+        const QString canonical = info.canonicalFilePath();
+        if (!readable(info)) {
+            skipped.append(QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden.").arg(path));
+            continue;
+        }
+        if (canonical.isEmpty() || seen.contains(canonical)) {
+            skipped.append(QStringLiteral("Der Ordner „%1“ ist ein Verweis auf einen Ordner, der schon eingelesen "
+                                          "wird (Verweisschleife), und wurde übersprungen.")
+                               .arg(path));
+            continue;
+        }
+        seen.insert(canonical);
+        walk(path, out, skipped, seen);
+    }
+}
+
+} // namespace
+
+TreeImport::TreeImport(TableObject* bild, const ProgramValues& values, Hooks hooks)
+    : m_bild(bild)
+    , m_values(values)
+    , m_hooks(std::move(hooks))
+{}
+
+QStringList TreeImport::folders(const QString& root, QStringList& skipped)
+{
+    QString start = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    if (!start.endsWith(QLatin1Char('/')))
+        start += QLatin1Char('/');
+    const QFileInfo info(start);
+    if (!info.isDir())
+        throw OrdnixError(QStringLiteral("Der Ordner „%1“ wurde nicht gefunden.").arg(start));
+    if (!readable(info))
+        throw OrdnixError(QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden.").arg(start));
+    QStringList out;
+    QSet<QString> seen{info.canonicalFilePath()};
+    walk(start, out, skipped, seen);
+    return out;
+}
+
+TreeImport::Outcome TreeImport::run(const QString& root)
+{
+    Outcome outcome;
+    const QStringList all = folders(root, outcome.skipped);
+
+    // Only folders with pictures take part; the bar runs over all their pictures.
+    QStringList withPictures;
+    QList<int> counts;
+    for (const QString& folder : all) {
+        QStringList names;
+        ImportRun::ReadFiles(names, folder);
+        if (names.isEmpty())
+            continue;
+        withPictures.append(folder);
+        counts.append(int(names.size()));
+        outcome.pictureCount += int(names.size());
+    }
+    outcome.folderCount = int(withPictures.size());
+
+    const auto cancelled = [this] { return m_hooks.cancelled && m_hooks.cancelled(); };
+    ImportRun::Hooks hooks;
+    hooks.progress = [this, &outcome](int) {
+        if (m_hooks.progress)
+            m_hooks.progress(ImportRun::progressValue(outcome.pictures, outcome.pictureCount));
+        ++outcome.pictures;
+    };
+    hooks.idle = m_hooks.idle;
+    hooks.cancelled = cancelled;
+
+    for (qsizetype f = 0; f < withPictures.size(); ++f) {
+        const QString& folder = withPictures[f];
+        if (cancelled()) {
+            outcome.cancelled = true;
+            break;
+        }
+        ScanState state;
+        state.GallerySource = 0;
+        state.ThumbnailFolderName = thumbnailFolder;
+        state.ChosenFolder = folder;
+        state.ChosenFile = folder;
+        state.PictureFolder = folder;
+        const int before = m_bild->recordCount();
+        const int picturesBefore = outcome.pictures;
+        try {
+            ensureFolder(folder + state.ThumbnailFolderName);
+            ImportRun run(m_bild, state, m_values, m_values.ImagesPerPage, hooks);
+            run.setPageOpener([](int) { return std::make_unique<DiscardDevice>(); });
+            run.CreateHTML1(folder + QLatin1String("image_1.htm"));
+        } catch (const OrdnixError& error) {
+            // The rest of the tree still goes in; the folder is named at the end.
+            outcome.failures.append(QStringLiteral("%1: %2").arg(folder, error.message()));
+            // The pictures after the one that failed are passed over with it.
+            if (!cancelled())
+                outcome.pictures = picturesBefore + counts[f];
+        }
+        outcome.newRecords += m_bild->recordCount() - before;
+        ++outcome.folders;
+        if (cancelled())
+            outcome.cancelled = true;
+    }
+    return outcome;
+}
+
+QString TreeImport::summary(const Outcome& outcome)
+{
+    const int failures = int(outcome.failures.size() + outcome.skipped.size());
+    const QString counts = QStringLiteral("%1 Ordner, %2 neue Bilder, %3 Fehler")
+                               .arg(outcome.folders)
+                               .arg(outcome.newRecords)
+                               .arg(failures);
+    if (outcome.cancelled)
+        return QStringLiteral("Ordnerbaum abgebrochen: %1 von %2 Bildern eingelesen (%3)")
+            .arg(outcome.pictures)
+            .arg(outcome.pictureCount)
+            .arg(counts);
+    return QStringLiteral("Ordnerbaum eingelesen: ") + counts;
+}
