@@ -32,35 +32,56 @@ bool readable(const QFileInfo& folder)
     return folder.isReadable() && folder.isExecutable();
 }
 
-void walk(const QString& folder, QStringList& out, QStringList& skipped, QSet<QString>& seen)
+bool within(const QString& canonical, const QString& canonicalFolder)
 {
-    out.append(folder);
-    QStringList names;
-    QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileName() != thumbnailFolder)
-            names.append(it.fileName());
-    }
-    ImportRun::sortNames(names);
-    for (const QString& name : std::as_const(names)) {
-        const QString path = folder + name + QLatin1Char('/');
-        const QFileInfo info(folder + name);
-        const QString canonical = info.canonicalFilePath();
-        if (!readable(info)) {
-            skipped.append(QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden.").arg(path));
-            continue;
-        }
-        if (canonical.isEmpty() || seen.contains(canonical)) {
-            skipped.append(QStringLiteral("Der Ordner „%1“ ist ein Verweis auf einen Ordner, der schon eingelesen "
-                                          "wird (Verweisschleife), und wurde übersprungen.")
-                               .arg(path));
-            continue;
-        }
-        seen.insert(canonical);
-        walk(path, out, skipped, seen);
-    }
+    return canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/'));
 }
+
+// Goes through the tree; every folder is taken once, by its own path where the tree has one.
+struct Walk
+{
+    QString rootCanonical;
+    QStringList out;
+    QStringList& skipped;
+    QSet<QString> seen;
+
+    void folder(const QString& path, const QString& canonicalPath)
+    {
+        out.append(path);
+        QStringList names;
+        QDirIterator it(path, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileName() != thumbnailFolder)
+                names.append(it.fileName());
+        }
+        ImportRun::sortNames(names);
+        for (const QString& name : std::as_const(names)) {
+            const QString sub = path + name + QLatin1Char('/');
+            const QFileInfo info(path + name);
+            const QString canonical = info.canonicalFilePath();
+            if (canonical.isEmpty() || within(canonicalPath, canonical)) {
+                skipped.append(QStringLiteral("Der Ordner „%1“ wurde übersprungen: Er verweist zurück auf „%2“ "
+                                              "(Schleife).")
+                                   .arg(sub, canonical.isEmpty() ? sub : canonical));
+                continue;
+            }
+            if (!readable(info)) {
+                skipped.append(QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden.").arg(sub));
+                continue;
+            }
+            // A link into the tree leads to a folder that is taken by its own path.
+            if (seen.contains(canonical) || (info.isSymLink() && within(canonical, rootCanonical))) {
+                skipped.append(QStringLiteral("Der Ordner „%1“ wurde übersprungen: Er verweist auf „%2“, das "
+                                              "schon eingelesen wird.")
+                                   .arg(sub, canonical));
+                continue;
+            }
+            seen.insert(canonical);
+            folder(sub, canonical);
+        }
+    }
+};
 
 } // namespace
 
@@ -80,10 +101,10 @@ QStringList TreeImport::folders(const QString& root, QStringList& skipped)
         throw OrdnixError(QStringLiteral("Der Ordner „%1“ wurde nicht gefunden.").arg(start));
     if (!readable(info))
         throw OrdnixError(QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden.").arg(start));
-    QStringList out;
-    QSet<QString> seen{info.canonicalFilePath()};
-    walk(start, out, skipped, seen);
-    return out;
+    const QString canonical = info.canonicalFilePath();
+    Walk walk{canonical, {}, skipped, {canonical}};
+    walk.folder(start, canonical);
+    return walk.out;
 }
 
 TreeImport::Outcome TreeImport::run(const QString& root)
@@ -136,7 +157,7 @@ TreeImport::Outcome TreeImport::run(const QString& root)
             run.CreateHTML1(folder + QLatin1String("image_1.htm"));
         } catch (const OrdnixError& error) {
             // The rest of the tree still goes in; the folder is named at the end.
-            outcome.failures.append(QStringLiteral("%1: %2").arg(folder, error.message()));
+            outcome.failures.append(error.message());
             // The pictures after the one that failed are passed over with it.
             if (!cancelled())
                 outcome.pictures = picturesBefore + counts[f];

@@ -32,7 +32,7 @@ public:
         int pictures = 0;    // pictures gone through
         int pictureCount = 0;
         int newRecords = 0;
-        QStringList failures; // one German line per failed folder
+        QStringList failures; // one German line per failure, naming the file
         QStringList skipped;  // one German line per skipped folder
         bool cancelled = false;
     };
