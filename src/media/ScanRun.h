@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class QLabel;
@@ -13,9 +14,10 @@ class QProgressBar;
 // What the media scan and the disc scan share on the window's side.
 namespace ScanRun {
 
-// Runs the work on a worker thread; meanwhile the window repaints but takes no input. A failure
-// of the work is raised again here.
-void runAside(const std::function<void()>& work);
+// Runs the work on a worker thread; meanwhile the window repaints but takes no input except the
+// run's "Abbrechen" and Esc, which set stop for the work to see. A failure of the work is raised
+// again here.
+void runAside(const std::function<void()>& work, std::atomic<bool>* stop = nullptr);
 
 // Searches the folder for files matching the mask (on a worker thread), lists them sorted in
 // ListBox2, writes them to the list file and reads it back, and shows the count in Label41.
