@@ -24,6 +24,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A dialog a run opens (a question, a closing message) takes its input as usual.
+        if (QApplication::activeModalWidget())
+            return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // Taken here so that no shortcut fires; Esc arrives again as a key press.
