@@ -24,6 +24,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!isInput(event->type()))
+            return false;
         // A dialog a run opens (a question, a closing message) takes its input as usual.
         if (QApplication::activeModalWidget())
             return false;
@@ -44,6 +46,21 @@ protected:
             if (watched->isWindowType())
                 return false;
             return !(button && watched == button.data());
+        default:
+            return true;
+        }
+    }
+
+private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::Wheel:
