@@ -2,12 +2,14 @@
 #include "app/commands/EditEntryAction.h"
 #include "discs/DiscPage.h"
 #include "gridtools/CatalogueGrid.h"
+#include "images/GalleryWriter.h"
 #include "images/ImagePage.h"
 #include "media/MediaPage.h"
 #include "platform/FileUrl.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -17,6 +19,9 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+
+#include <map>
+#include <memory>
 
 using namespace PictureFixtures;
 using namespace Qt::StringLiterals;
@@ -84,6 +89,49 @@ private slots:
 
     // A run stopped by its button or Esc ends after the item at hand: what was posted stays,
     // the rest is untouched, nothing half-made remains, and the label tells how far it came.
+    // A gallery run cut short ends the page it writes with the footer of a last page, also when
+    // the cut falls just after a page was completed; a whole run gets no extra footer.
+    void cutGalleryEndsItsLastPage_data()
+    {
+        QTest::addColumn<int>("cutAfter");
+        QTest::addColumn<QList<int>>("footers"); // per page written
+        QTest::newRow("inside the first page") << 4 << QList<int>{1};
+        QTest::newRow("just after a page") << 5 << QList<int>{1, 1};
+        QTest::newRow("inside the second page") << 7 << QList<int>{1, 1};
+        QTest::newRow("nothing left to cut") << 10 << QList<int>{1, 1};
+    }
+
+    void cutGalleryEndsItsLastPage()
+    {
+        QFETCH(int, cutAfter);
+        QFETCH(QList<int>, footers);
+        std::map<int, QByteArray> pages;
+        GalleryPages run(QString(), {u"Galerie"_s, u"65"_s, u"Arial"_s}, 5, [&pages](int page) {
+            auto buffer = std::make_unique<QBuffer>(&pages[page]);
+            buffer->open(QIODevice::WriteOnly);
+            return buffer;
+        });
+        run.setEntryCount(itemCount);
+        for (int i = 1; i <= cutAfter; ++i) {
+            GallerySlots entry;
+            entry.FileName = u"bild%1.jpg"_s.arg(i);
+            run.addEntry(GalleryVariant::Scan, entry);
+        }
+        run.cutShort();
+        run.close();
+
+        QList<int> found;
+        for (const auto& [page, html] : pages) {
+            found.append(int(html.count("</DIV></BODY></HTML>")));
+            QVERIFY(html.endsWith("</DIV></BODY></HTML>\r\n"));
+        }
+        QCOMPARE(found, footers);
+        // The last page written is the last in its own page bar: its Next leads nowhere.
+        const QByteArray& last = pages.rbegin()->second;
+        const QByteArray beyond = "image_" + QByteArray::number(int(pages.size()) + 1) + ".htm";
+        QVERIFY(!last.contains(beyond));
+    }
+
     void stopsAfterTheCurrentItem_data()
     {
         QTest::addColumn<int>("kind");
