@@ -44,9 +44,12 @@ struct Walk
     QStringList out;
     QStringList& skipped;
     QSet<QString> seen;
+    const std::function<bool()>& keepGoing;
 
     void folder(const QString& path, const QString& canonicalPath)
     {
+        if (keepGoing && !keepGoing())
+            return;
         out.append(path);
         QStringList names;
         QDirIterator it(path, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -91,7 +94,7 @@ TreeImport::TreeImport(TableObject* bild, const ProgramValues& values, Hooks hoo
     , m_hooks(std::move(hooks))
 {}
 
-QStringList TreeImport::folders(const QString& root, QStringList& skipped)
+QStringList TreeImport::folders(const QString& root, QStringList& skipped, const std::function<bool()>& keepGoing)
 {
     QString start = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
     if (!start.endsWith(QLatin1Char('/')))
@@ -102,7 +105,7 @@ QStringList TreeImport::folders(const QString& root, QStringList& skipped)
     if (!readable(info))
         throw OrdnixError(QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden.").arg(start));
     const QString canonical = info.canonicalFilePath();
-    Walk walk{canonical, {}, skipped, {canonical}};
+    Walk walk{canonical, {}, skipped, {canonical}, keepGoing};
     walk.folder(start, canonical);
     return walk.out;
 }
@@ -110,12 +113,21 @@ QStringList TreeImport::folders(const QString& root, QStringList& skipped)
 TreeImport::Outcome TreeImport::run(const QString& root)
 {
     Outcome outcome;
-    const QStringList all = folders(root, outcome.skipped);
+    const auto cancelled = [this] { return m_hooks.cancelled && m_hooks.cancelled(); };
+    // Looking through a large tree takes its time too: the window repaints and may stop it.
+    const std::function<bool()> keepGoing = [this, &cancelled] {
+        if (m_hooks.idle)
+            m_hooks.idle();
+        return !cancelled();
+    };
+    const QStringList all = folders(root, outcome.skipped, keepGoing);
 
     // Only folders with pictures take part; the bar runs over all their pictures.
     QStringList withPictures;
     QList<int> counts;
     for (const QString& folder : all) {
+        if (!keepGoing())
+            break;
         QStringList names;
         ImportRun::ReadFiles(names, folder);
         if (names.isEmpty())
@@ -125,8 +137,8 @@ TreeImport::Outcome TreeImport::run(const QString& root)
         outcome.pictureCount += int(names.size());
     }
     outcome.folderCount = int(withPictures.size());
+    outcome.cancelled = cancelled();
 
-    const auto cancelled = [this] { return m_hooks.cancelled && m_hooks.cancelled(); };
     ImportRun::Hooks hooks;
     hooks.progress = [this, &outcome](int) {
         if (m_hooks.progress)

@@ -42,8 +42,9 @@ public:
     Outcome run(const QString& root);
 
     // The folders of the tree, each ending in '/', the root first, every folder before its
-    // sub-folders, siblings by the user's collation; skipped ones are added to skipped.
-    static QStringList folders(const QString& root, QStringList& skipped);
+    // sub-folders, siblings by the user's collation; skipped ones are added to skipped. keepGoing
+    // is asked before each folder; false ends the search there.
+    static QStringList folders(const QString& root, QStringList& skipped, const std::function<bool()>& keepGoing = {});
 
     // The closing label: counts of folders, new records and failures.
     static QString summary(const Outcome& outcome);

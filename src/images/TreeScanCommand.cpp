@@ -46,7 +46,14 @@ void ImagePage::OrdnerbaumEinscannenClick()
             sinceRepaint.restart();
         }
     };
-    hooks.idle = [] { LongRun::repaint(); };
+    QElapsedTimer sinceIdle;
+    sinceIdle.start();
+    hooks.idle = [sinceIdle]() mutable {
+        if (sinceIdle.elapsed() >= 40) {
+            LongRun::repaint();
+            sinceIdle.restart();
+        }
+    };
     hooks.cancelled = [] { return LongRun::cancelled(); };
     TreeImport run(m_data->MSBild, m_context->values, hooks);
 
