@@ -168,7 +168,7 @@ TreeImport::Outcome TreeImport::run(const QString& root)
             run.setPageOpener([](int) { return std::make_unique<DiscardDevice>(); });
             run.CreateHTML1(folder + QLatin1String("image_1.htm"));
         } catch (const OrdnixError& error) {
-            // The rest of the tree still goes in; the folder is named at the end.
+            // The rest of the tree still goes in; the failure is listed at the end.
             outcome.failures.append(error.message());
             // The pictures after the one that failed are passed over with it.
             if (!cancelled())
