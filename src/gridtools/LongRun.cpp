@@ -191,6 +191,8 @@ void LongRun::addControls(QBoxLayout* layout, QWidget* parent)
     layout->addWidget(button);
     auto* label = new QLabel(parent);
     label->setObjectName(labelName);
+    // A long closing text is cut where the window is narrow; it never makes the window wider.
+    label->setMinimumWidth(1);
     layout->addWidget(label);
 }
 
