@@ -13,6 +13,7 @@ void bindImageCommands(MainWindow& window)
             [page] { page->OhneVorschauffnenalleDatenstze1Click(); });
     c->bind(QStringLiteral("OhneVorschauffnenselektierteDatenstze1Click"),
             [page] { page->OhneVorschauffnenselektierteDatenstze1Click(); });
+    c->bind(QStringLiteral("OrdnerbaumEinscannenClick"), [page] { page->OrdnerbaumEinscannenClick(); });
     // The toolbar buttons "Bildzoom an/aus" and "zus. Infos an/aus" share these handlers.
     c->bind(QStringLiteral("Image1Click"), [page] { page->Image1Click(); });
     c->bind(QStringLiteral("SpeedButton1Click"), [page] { page->SpeedButton1Click(); });

@@ -28,7 +28,7 @@ void bindToolCommands(MainWindow& window)
     for (const auto& [handler, field] : imageEdits) {
         const QString target = QLatin1String(field);
         c->bindText(QLatin1String(handler), [&window, target](const QString& text) {
-            BulkReplace::run(window.imagePage->cxGrid1, target, text);
+            BulkReplace::run(window.imagePage->cxGrid1, target, text, window.imagePage->LMDProgress1);
         });
     }
     const std::pair<const char*, const char*> mediaEdits[] = {
@@ -36,7 +36,7 @@ void bindToolCommands(MainWindow& window)
     for (const auto& [handler, field] : mediaEdits) {
         const QString target = QLatin1String(field);
         c->bindText(QLatin1String(handler), [&window, target](const QString& text) {
-            BulkReplace::run(window.mediaPage->cxGrid4, target, text);
+            BulkReplace::run(window.mediaPage->cxGrid4, target, text, window.mediaPage->LMDProgress2);
         });
     }
 

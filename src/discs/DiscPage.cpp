@@ -100,7 +100,10 @@ DiscPage::DiscPage(DataModule* data, AppContext* context, QWidget* parent)
     LMDProgress3->setObjectName(QStringLiteral("LMDProgress3"));
     LMDProgress3->setRange(0, 100);
     LMDProgress3->setValue(0);
-    upper->addWidget(LMDProgress3);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(LMDProgress3, 1);
+    LongRun::addControls(barRow, cxGroupBox5);
+    upper->addLayout(barRow);
     cxGrid2 = new CatalogueGrid(discGrid(data), data->DSarchiv00, cxGroupBox5);
     cxGrid2->setToolTip(QStringLiteral("Rechte Maustaste: Starten"));
     // The disc grid's own colours: a calm blue-grey body with a stronger selection.
@@ -135,15 +138,25 @@ void DiscPage::dxBarButton12Click(QListWidget* ListBox2, QLabel* Label41)
     if (folder.isEmpty())
         return;
 
-    LongRun run({m_data->MSarchiv00, m_data->MSarchiv01});
+    LongRun run({m_data->MSarchiv00, m_data->MSarchiv01}, this);
     try {
         const QStringList lines =
             ScanRun::collect(folder, QStringLiteral("*.*"), temp + MediaList::fileName(), ListBox2, Label41);
         DiscRecords records(m_data->MSarchiv00, m_data->MSarchiv01, m_context->clock->now().date());
         ScanRun::Progress progress(LMDProgress3, lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (LongRun::cancelled())
+                break;
             progress.step(i);
             records.add(lines[i]);
+        }
+        if (LongRun::cancelled()) {
+            // The disc row stays with the files read so far.
+            const QString text = ScanRun::cancelledText(records.tracks(), int(lines.size()));
+            Label41->setText(text);
+            if (QLabel* label = LongRun::runLabel(this))
+                label->setText(text);
+            return;
         }
         progress.finish();
     } catch (...) {

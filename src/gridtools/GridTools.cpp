@@ -4,6 +4,7 @@
 #include "gridtools/CatalogueGrid.h"
 #include "gridtools/LongRun.h"
 
+#include <QLabel>
 #include <QProgressBar>
 
 namespace {
@@ -71,7 +72,7 @@ void LookupLists::grow(TableObject* list, const QString& field, const QString& t
     list->open();
 }
 
-int BulkReplace::run(CatalogueGrid* grid, const QString& field, const QString& text)
+int BulkReplace::run(CatalogueGrid* grid, const QString& field, const QString& text, QProgressBar* bar)
 {
     const QList<int> rows = grid->visibleRows();
     if (rows.isEmpty())
@@ -107,13 +108,39 @@ int BulkReplace::run(CatalogueGrid* grid, const QString& field, const QString& t
         ~QuietMoves() { table->endQuietMoves(); }
     } quiet(table);
 
+    LongRun run({}, bar ? static_cast<QWidget*>(bar) : grid);
+    if (bar) {
+        bar->setValue(0);
+        bar->show();
+    }
+    const struct HideBar
+    {
+        QProgressBar* bar;
+        ~HideBar()
+        {
+            if (bar) {
+                bar->hide();
+                bar->setValue(0);
+            }
+        }
+    } hideBar{bar};
+
     const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     int written = 0;
-    for (qint64 k : std::as_const(keys)) {
-        if (!table->locate(QStringList{QStringLiteral("fortlfnr")}, QVariantList{k}))
+    qsizetype done = 0;
+    for (; done < keys.size(); ++done) {
+        if (LongRun::cancelled())
+            break;
+        LongRun::progress(bar, int(done * 100 / keys.size()));
+        if (!table->locate(QStringList{QStringLiteral("fortlfnr")}, QVariantList{keys[done]}))
             continue;
         writeField(table, target, value);
         ++written;
+    }
+    if (LongRun::cancelled()) {
+        if (QLabel* label = LongRun::runLabel(grid))
+            label->setText(LongRun::cancelledText(QStringLiteral("Ersetzen"), int(done), int(keys.size()),
+                                                  QStringLiteral("Datensätzen bearbeitet")));
     }
     return written;
 }
@@ -145,7 +172,7 @@ int Derive::run(TableObject* table, const QString& searchField, const QString& t
             }
         }
     } finish{table, bar};
-    LongRun run({table});
+    LongRun run({table}, bar);
 
     QStringList list;
     const int entryColumn = entries->fieldIndex(entryField);
@@ -155,7 +182,10 @@ int Derive::run(TableObject* table, const QString& searchField, const QString& t
 
     const int n = table->recordCount();
     int written = 0;
-    for (int k = 1; k <= n; ++k) {
+    int k = 1;
+    for (; k <= n; ++k) {
+        if (LongRun::cancelled())
+            break;
         if (bar)
             LongRun::progress(bar, int(qint64(k) * 100 / n));
         const int row = k - 1;
@@ -168,6 +198,11 @@ int Derive::run(TableObject* table, const QString& searchField, const QString& t
                 break;
             }
         }
+    }
+    if (LongRun::cancelled()) {
+        if (QLabel* label = LongRun::runLabel(bar))
+            label->setText(
+                LongRun::cancelledText(QStringLiteral("Ableiten"), k - 1, n, QStringLiteral("Datensätzen geprüft")));
     }
     return written;
 }

@@ -36,8 +36,9 @@ private:
 namespace BulkReplace {
 // Rows are taken when the command starts, in display order; each is found in its table by its
 // "fortlfnr" and written exactly once, even when the new value moves it out of the grid's filter.
+// Progress goes to the bar, when given; the run stops early when the user asks it to.
 // Returns the number of records written.
-int run(CatalogueGrid* grid, const QString& field, const QString& text);
+int run(CatalogueGrid* grid, const QString& field, const QString& text, QProgressBar* bar = nullptr);
 } // namespace BulkReplace
 
 // Fills a column of every record from the first lookup entry found in another column.

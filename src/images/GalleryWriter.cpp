@@ -416,6 +416,12 @@ void GalleryPages::addEntry(GalleryVariant variant, const GallerySlots& values)
     }
 }
 
+void GalleryPages::cutShort()
+{
+    if (m_device && m_entry < std::min(m_page * m_perPage, m_count))
+        m_writer.writeFooter(m_page, m_page);
+}
+
 void GalleryPages::close()
 {
     if (!m_device)

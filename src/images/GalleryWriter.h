@@ -106,6 +106,8 @@ public:
     void setEntryCount(int count);
     // The block of the next entry, then the end-of-page step.
     void addEntry(GalleryVariant variant, const GallerySlots& values);
+    // A run stopped early: the page being written ends as the last page of the run, with its footer.
+    void cutShort();
     void close();
 
     int pageCount() const { return m_pageCount; }

@@ -194,6 +194,7 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     LMDProgress1->setMinimumWidth(250);
     LMDProgress1->hide();
     stripLayout->addWidget(LMDProgress1);
+    LongRun::addControls(stripLayout, strip);
     stripLayout->addStretch(1);
     layout->addWidget(strip);
 
@@ -698,23 +699,31 @@ void ImagePage::measureResolutions(QList<SkippedPicture>& skipped)
     cxGrid1->beginUpdate();
     const auto resume = qScopeGuard([this] { cxGrid1->endUpdate(); });
     QString last;
+    const int count = t->recordCount();
+    int done = 0;
     {
-        LongRun bracket({t});
+        LongRun bracket({t}, this);
         QElapsedTimer sinceRepaint;
         sinceRepaint.start();
-        ResolutionRun run(t, {[this, sinceRepaint](int percent) mutable {
-                              if (LMDProgress1->value() == percent)
-                                  return;
-                              LMDProgress1->setValue(percent);
-                              if (sinceRepaint.elapsed() >= 40) {
-                                  LongRun::repaint();
-                                  sinceRepaint.restart();
-                              }
-                          }});
+        ResolutionRun::Hooks hooks;
+        hooks.progress = [this, sinceRepaint, &done](int percent) mutable {
+            ++done;
+            // Also while the percentage stands still, so that Esc is seen soon.
+            LMDProgress1->setValue(percent);
+            if (sinceRepaint.elapsed() >= 40) {
+                LongRun::repaint();
+                sinceRepaint.restart();
+            }
+        };
+        hooks.cancelled = [] { return LongRun::cancelled(); };
+        ResolutionRun run(t, hooks);
         run.run();
         last = run.lastPicture();
         skipped = run.skipped();
     }
+    if (LongRun::cancelled())
+        showRunLabel(LongRun::cancelledText(QStringLiteral("Bildauflösung berechnen"), done, count,
+                                            QStringLiteral("Bildern gemessen")));
     t->first();
     // The large picture, when shown, is the last one measured.
     if (rightArea() == RightArea::Picture && !last.isEmpty()) {
@@ -753,12 +762,21 @@ void ImagePage::CreateHTML2()
     run.listFile = folder + QLatin1String("daten.txt");
     run.settings = {values.HtmlHeading, values.HtmlTableWidth, values.HtmlFontName};
     run.imagesPerPage = SpinEdit1->value();
-    run.progress = [this](int percent) { LongRun::progress(LMDProgress1, percent); };
+    int done = 0;
+    run.progress = [this, &done](int percent) {
+        ++done;
+        LongRun::progress(LMDProgress1, percent);
+    };
+    run.cancelled = [] { return LongRun::cancelled(); };
 
-    std::optional<LongRun> bracket(std::in_place, QList<TableObject*>{t});
-    // Page 1 is opened also after a failure, with the pages written up to it.
+    std::optional<LongRun> bracket(std::in_place, QList<TableObject*>{t}, this);
+    // Page 1 is opened also after a failure, with the pages written up to it; a run the user
+    // stopped opens nothing.
     const auto finish = [&] {
-        if (m_context->shell)
+        if (LongRun::cancelled())
+            showRunLabel(LongRun::cancelledText(QStringLiteral("Anzeige im Browser"), done, ListBox1->count(),
+                                                QStringLiteral("Datensätzen geschrieben")));
+        else if (m_context->shell)
             m_context->shell->open(GalleryPages::pageFile(folder, 1));
         LMDProgress1->hide();
         bracket.reset();
@@ -867,9 +885,10 @@ void ImagePage::CreateHTML1(const QString& pagePath)
     // The bar takes every value; the window is repainted some 25 times a second, not for each.
     QElapsedTimer sinceRepaint;
     sinceRepaint.start();
-    hooks.progress = [this, sinceRepaint](int percent) mutable {
-        if (LMDProgress1->value() == percent)
-            return;
+    int done = 0;
+    hooks.progress = [this, sinceRepaint, &done](int percent) mutable {
+        ++done;
+        // Also while the percentage stands still, so that Esc is seen soon.
         LMDProgress1->setValue(percent);
         if (sinceRepaint.elapsed() >= 40) {
             LongRun::repaint();
@@ -878,6 +897,7 @@ void ImagePage::CreateHTML1(const QString& pagePath)
     };
     hooks.idle = [] { LongRun::repaint(); };
     hooks.thumbnailMade = [this](const QImage& thumbnail) { Image1->setPixmap(QPixmap::fromImage(thumbnail)); };
+    hooks.cancelled = [] { return LongRun::cancelled(); };
     ImportRun run(m_data->MSBild, scan, m_context->values, SpinEdit1->value(), hooks);
 
     LMDProgress1->setValue(0);
@@ -889,8 +909,17 @@ void ImagePage::CreateHTML1(const QString& pagePath)
             LMDProgress1->hide();
             showCurrentRow();
         });
-        LongRun bracket({m_data->MSBild});
+        LongRun bracket({m_data->MSBild}, this);
         run.CreateHTML1(pagePath);
     }
+    if (LongRun::cancelled())
+        showRunLabel(LongRun::cancelledText(QStringLiteral("Einlesen"), done, scan.GalleryFileCount,
+                                            QStringLiteral("Bildern eingelesen")));
     SkippedPictures::report(m_context->dialogs, SkippedPictures::Run::Import, run.skipped());
+}
+
+void ImagePage::showRunLabel(const QString& text)
+{
+    if (QLabel* label = LongRun::runLabel(this))
+        label->setText(text);
 }

@@ -102,9 +102,14 @@ public:
     void ffnenselektierteDatenstze1Click();
     void OhneVorschauffnenalleDatenstze1Click();
     void OhneVorschauffnenselektierteDatenstze1Click();
+    // Every picture of a chosen folder and of the folders below it, without gallery pages.
+    void OrdnerbaumEinscannenClick();
     // The import run over the chosen pictures, with the progress bar, wait cursor and grid
     // switched off while it works; the pictures it passed over are named in one message at the end.
     void CreateHTML1(const QString& pagePath);
+
+    // How the last run ended, beside the progress bar.
+    void showRunLabel(const QString& text);
 
     // The title of the open-picture dialog.
     static QString openDialogTitle() { return QStringLiteral("Open Image"); }

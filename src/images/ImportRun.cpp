@@ -195,7 +195,7 @@ void ImportRun::CreateHTML1(const QString& pagePath)
     ensureFolder(m_values.TempFolder);
     const GallerySettings settings{m_values.HtmlHeading, m_values.HtmlTableWidth, m_values.HtmlFontName};
     try {
-        GalleryPages pages(m_values.TempFolder, settings, m_imagesPerPage);
+        GalleryPages pages(m_values.TempFolder, settings, m_imagesPerPage, m_pageOpener);
         run(pagePath, pages);
         pages.close();
     } catch (...) {
@@ -267,6 +267,9 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
                 giveRealName(row, entry);
             if (row >= 0)
                 done.emplace_back(i, row);
+            // A stopped run keeps what it posted; its pages end with the last picture done.
+            if (m_hooks.cancelled && m_hooks.cancelled())
+                break;
         }
     } catch (...) {
         // The pages still show the pictures done before the failure.

@@ -11,8 +11,10 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#include <memory>
 
 class GalleryPages;
+class QIODevice;
 class TableObject;
 
 // What the scan commands decide before the import run, kept between commands.
@@ -47,6 +49,7 @@ public:
         std::function<void(int percent)> progress;        // before each entry
         std::function<void()> idle;                       // now and then while a picture decodes
         std::function<void(const QImage&)> thumbnailMade; // after each new record
+        std::function<bool()> cancelled;                  // after each entry: true ends the run there
     };
 
     ImportRun(TableObject* bild, ScanState& state, const ProgramValues& values, int imagesPerPage, Hooks hooks = {});
@@ -54,6 +57,10 @@ public:
     // Runs the import; the folder part of pagePath is the folder scanned when GallerySource is 0.
     // Afterwards, also after a failure, the page file is closed and the first record is current.
     void CreateHTML1(const QString& pagePath);
+
+    // Where the gallery pages go instead of files in the temporary folder (a run that writes none
+    // hands out a device that drops what it gets).
+    void setPageOpener(std::function<std::unique_ptr<QIODevice>(int page)> opener) { m_pageOpener = std::move(opener); }
 
     // Decoding threads; at least one.
     void setThreadCount(int threads) { m_threads = std::max(1, threads); }
@@ -91,6 +98,7 @@ private:
     const ProgramValues& m_values;
     int m_imagesPerPage;
     Hooks m_hooks;
+    std::function<std::unique_ptr<QIODevice>(int page)> m_pageOpener;
     int m_threads;
     bool m_takenKnown = false;
     QSet<QString> m_takenThumbnails;

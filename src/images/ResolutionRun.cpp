@@ -71,6 +71,8 @@ void ResolutionRun::run()
             m_bild->edit();
             m_bild->setValue(aufloesung, Preview::resolutionText(measured.size));
             m_bild->post();
+            if (m_hooks.cancelled && m_hooks.cancelled())
+                return;
         }
     }
 }

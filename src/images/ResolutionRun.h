@@ -20,6 +20,7 @@ public:
     struct Hooks
     {
         std::function<void(int percent)> progress; // before each record: i * 100 div n
+        std::function<bool()> cancelled;           // after each record: true ends the run there
     };
 
     explicit ResolutionRun(TableObject* bild, Hooks hooks = {}, const MountTable& mounts = MountTable::system());

@@ -155,6 +155,10 @@ int SelectionGallery::Run::CreateHTML2()
         if (progress)
             progress(ImportRun::progressValue(i, count));
         pages.addEntry(GalleryVariant::Selection, ParseListLine(lines[i]));
+        if (cancelled && cancelled()) {
+            pages.cutShort();
+            break;
+        }
     }
     pages.close();
     return pages.pageCount();

@@ -45,6 +45,7 @@ struct Run
     GallerySettings settings;
     int imagesPerPage = 5;
     std::function<void(int percent)> progress; // before line i of n: i * 100 div n
+    std::function<bool()> cancelled;           // after each line: true ends the run there
 
     int CreateHTML2(); // the number of pages
 };

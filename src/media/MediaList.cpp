@@ -14,11 +14,11 @@
 #include <numeric>
 #include <vector>
 
-QStringList MediaList::collect(const QString& folder, const QString& mask)
+QStringList MediaList::collect(const QString& folder, const QString& mask, const std::atomic<bool>* stop)
 {
     QStringList lines;
     // The folder as an absolute path without "." or ".." steps: the records keep it that way.
-    FindAllFiles(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()), mask, true, lines);
+    FindAllFiles(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()), mask, true, lines, stop);
     sort(lines);
     return lines;
 }

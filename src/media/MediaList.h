@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -19,8 +21,9 @@ inline QString clearMask()
     return QStringLiteral("media*.txt");
 }
 
-// The lines of every file below the folder whose name matches the mask, sorted.
-QStringList collect(const QString& folder, const QString& mask);
+// The lines of every file below the folder whose name matches the mask, sorted; once stop is set
+// the search ends early with what it found.
+QStringList collect(const QString& folder, const QString& mask, const std::atomic<bool>* stop = nullptr);
 
 // Ascending, letters in either case alike, by the user's collation.
 void sort(QStringList& lines);

@@ -107,7 +107,10 @@ MediaPage::MediaPage(DataModule* data, AppContext* context, QWidget* parent)
     LMDProgress2->setObjectName(QStringLiteral("LMDProgress2"));
     LMDProgress2->setRange(0, 100);
     LMDProgress2->hide();
-    top->addWidget(LMDProgress2, 1, 1);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(LMDProgress2, 1);
+    LongRun::addControls(barRow, Panel4);
+    top->addLayout(barRow, 1, 1);
     Label41 = new QLabel(Panel4);
     Label41->setObjectName(QStringLiteral("Label41"));
     top->addWidget(Label41, 2, 1, Qt::AlignTop);
@@ -151,14 +154,21 @@ void MediaPage::AlleMediendatenladen1Click()
     if (folder.isEmpty())
         return;
 
-    LongRun run({m_data->MSMedia});
+    LongRun run({m_data->MSMedia}, this);
     try {
         const QStringList lines = ScanRun::collect(folder, mask, temp + MediaList::fileName(), ListBox2, Label41);
         MediaRecords records(m_data->MSMedia);
         ScanRun::Progress progress(LMDProgress2, lines.size());
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            progress.step(i);
-            records.add(lines[i]);
+        qsizetype done = 0;
+        for (; done < lines.size(); ++done) {
+            if (LongRun::cancelled())
+                break;
+            progress.step(done);
+            records.add(lines[done]);
+        }
+        if (LongRun::cancelled()) {
+            Label41->setText(ScanRun::cancelledText(int(done), int(lines.size())));
+            return;
         }
         progress.finish();
     } catch (...) {

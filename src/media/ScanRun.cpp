@@ -20,7 +20,7 @@ constexpr int repaintIntervalMs = 100;
 
 } // namespace
 
-void ScanRun::runAside(const std::function<void()>& work)
+void ScanRun::runAside(const std::function<void()>& work, std::atomic<bool>* stop)
 {
     std::exception_ptr failure;
     std::unique_ptr<QThread> worker(QThread::create([&] {
@@ -31,8 +31,11 @@ void ScanRun::runAside(const std::function<void()>& work)
         }
     }));
     worker->start();
-    while (!worker->wait(QDeadlineTimer(repaintIntervalMs / 2)))
+    while (!worker->wait(QDeadlineTimer(repaintIntervalMs / 2))) {
         LongRun::repaint();
+        if (stop && LongRun::cancelled())
+            stop->store(true);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -44,7 +47,8 @@ QStringList ScanRun::collect(const QString& folder, const QString& mask, const Q
     // box of an earlier scan held goes back to the system first, or both would stay taken.
     ::malloc_trim(0);
     QStringList found;
-    runAside([&] { found = MediaList::collect(folder, mask); });
+    std::atomic<bool> stop = false;
+    runAside([&] { found = MediaList::collect(folder, mask, &stop); }, &stop);
     MediaList::write(listFile, found);
     found.clear();
     ::malloc_trim(0); // the search thread's memory, before the list is read back
@@ -55,6 +59,11 @@ QStringList ScanRun::collect(const QString& folder, const QString& mask, const Q
     // The bytes of the file are gone by now; their memory goes back before the records are made.
     ::malloc_trim(0);
     return lines;
+}
+
+QString ScanRun::cancelledText(int done, int count)
+{
+    return LongRun::cancelledText(QStringLiteral("Scan"), done, count, QStringLiteral("Mediensätzen eingelesen"));
 }
 
 ScanRun::Progress::Progress(QProgressBar* bar, qsizetype count)

@@ -55,15 +55,18 @@ struct Found
 class Walker
 {
 public:
-    Walker(const WildcardMask& mask, bool recurse, QStringList& lines)
+    Walker(const WildcardMask& mask, bool recurse, QStringList& lines, const std::atomic<bool>* stop)
         : m_mask(mask)
         , m_recurse(recurse)
         , m_lines(lines)
+        , m_stop(stop)
     {}
 
     // Returns false when the folder could not be opened or read.
     bool walk(const QByteArray& native, const QString& folder, bool top)
     {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            return true;
         // Below the chosen folder only real folders are entered, never a link swapped in meanwhile.
         const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW));
         if (fd < 0)
@@ -138,6 +141,7 @@ private:
     const bool m_everything = m_mask.matchesEverything();
     const bool m_recurse;
     QStringList& m_lines;
+    const std::atomic<bool>* m_stop;
     std::set<std::pair<dev_t, ino_t>> m_visited;
 };
 
@@ -160,13 +164,14 @@ bool WildcardMask::matches(QStringView name) const
     return !m_stemMask.isEmpty() && !name.contains(QLatin1Char('.')) && wildcardMatch(name, m_stemMask);
 }
 
-void FindAllFiles(const QString& folder, const QString& mask, bool recurse, QStringList& lines)
+void FindAllFiles(const QString& folder, const QString& mask, bool recurse, QStringList& lines,
+                  const std::atomic<bool>* stop)
 {
     QString start = folder;
     if (!start.endsWith(QLatin1Char('/')))
         start += QLatin1Char('/');
     const WildcardMask wildcard(mask);
-    Walker walker(wildcard, recurse, lines);
+    Walker walker(wildcard, recurse, lines, stop);
     if (!walker.walk(QFile::encodeName(start), start, true)) {
         const int error = errno;
         throw OrdnixError(QStringLiteral("Der Ordner „%1“ kann nicht gelesen werden: %2")

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
+
 // The file-name patterns of the file types: '*' stands for any run of characters, '?' for one
 // character, everything else for itself, letters in either case. As the users know it from their
 // file managers, "*.*" and any pattern ending in ".*" also match names without a point.
@@ -29,4 +31,6 @@ private:
 // A folder reached through a symbolic link is not entered, and no folder is searched twice, so a
 // link or bind mount back up the tree cannot make the search go round. A sub-folder that cannot be
 // read is passed over. Throws OrdnixError naming the folder when the folder itself cannot be read.
-void FindAllFiles(const QString& folder, const QString& mask, bool recurse, QStringList& lines);
+// Once stop is set (from another thread) no further folder is entered; the lines found stay.
+void FindAllFiles(const QString& folder, const QString& mask, bool recurse, QStringList& lines,
+                  const std::atomic<bool>* stop = nullptr);

@@ -58,6 +58,12 @@ QList<CommandEntry> makeEntries()
          .icon = QStringLiteral("folder-open"),
          .handler = QStringLiteral("OhneVorschauffnenselektierteDatenstze1Click"),
          .writes = true},
+        {.name = QStringLiteral("actOrdnerbaumEinscannen"),
+         .caption = QStringLiteral("Ordnerbaum einscannen…"),
+         .hint = QStringLiteral("Die Bilder eines Ordners und aller Ordner darunter einscannen (ohne Galerieseiten)"),
+         .icon = QStringLiteral("folder-pictures"),
+         .handler = QStringLiteral("OrdnerbaumEinscannenClick"),
+         .writes = true},
         {.name = QStringLiteral("AlleMediendatenladen1"),
          .caption = QStringLiteral("Alle Medien einscannen"),
          .icon = QStringLiteral("multimedia-player"),
@@ -363,7 +369,8 @@ QList<CommandContainer> makeContainers()
          names(QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1"))},
         {Type::SubMenu, QStringLiteral("Bilderladen1"), QStringLiteral("&Bilder laden"),
          names(QStringLiteral("newopen ffnenselektierteDatenstze1 | "
-                              "OhneVorschauffnenalleDatenstze1 OhneVorschauffnenselektierteDatenstze1"))},
+                              "OhneVorschauffnenalleDatenstze1 OhneVorschauffnenselektierteDatenstze1 | "
+                              "actOrdnerbaumEinscannen"))},
         {Type::SubMenu, QStringLiteral("Medialaden1"), QStringLiteral("&Media laden"),
          names(QStringLiteral("AlleMediendatenladen1"))},
         {Type::SubMenu, QStringLiteral("Extra1"), QStringLiteral("&Extra"),
@@ -389,11 +396,11 @@ QList<CommandContainer> makeContainers()
          names(QStringLiteral("dxBarEdit8 dxBarEdit9 dxBarEdit10")), replaceHint, QStringLiteral("edit-find-replace")},
 
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu1"), QString(),
-         names(
-             QStringLiteral("newopen ffnenselektierteDatenstze1 | "
-                            "OhneVorschauffnenalleDatenstze1 OhneVorschauffnenselektierteDatenstze1 | "
-                            "SelektierteDatenstzeimIEanzeigen2 | Aut1 AutomarkeausDateinameableiten1 | "
-                            "dxBarSubItem7 | Spaltenhinzufgenentfernen1 | Bildauflsungberechnen1 | Store1 Restore1"))},
+         names(QStringLiteral(
+             "newopen ffnenselektierteDatenstze1 | "
+             "OhneVorschauffnenalleDatenstze1 OhneVorschauffnenselektierteDatenstze1 | "
+             "actOrdnerbaumEinscannen | SelektierteDatenstzeimIEanzeigen2 | Aut1 AutomarkeausDateinameableiten1 | "
+             "dxBarSubItem7 | Spaltenhinzufgenentfernen1 | Bildauflsungberechnen1 | Store1 Restore1"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu2"), QString(),
          names(QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu3"), QString(),

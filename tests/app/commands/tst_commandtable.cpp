@@ -36,6 +36,7 @@ const QStringList allHandlers = {
     QStringLiteral("ffnenselektierteDatenstze1Click"),
     QStringLiteral("OhneVorschauffnenalleDatenstze1Click"),
     QStringLiteral("OhneVorschauffnenselektierteDatenstze1Click"),
+    QStringLiteral("OrdnerbaumEinscannenClick"),
     QStringLiteral("AlleMediendatenladen1Click"),
     QStringLiteral("Aut1Click"),
     QStringLiteral("AutomarkeausDateinameableiten1Click"),
@@ -145,7 +146,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 55); // the rows of entry_data
+        QCOMPARE(declared.size(), 56); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -188,6 +189,9 @@ private slots:
             QStringLiteral("Ohne Vorschau einscannen - selektierte Datensätze"),
             QStringLiteral("Ohne Vorschau einscannen - selektierte Datensätze"), "",
             "OhneVorschauffnenselektierteDatenstze1Click", "", "Bilderladen1 dxBarPopupMenu1");
+        row("actOrdnerbaumEinscannen", QStringLiteral("Ordnerbaum einscannen…"),
+            QStringLiteral("Die Bilder eines Ordners und aller Ordner darunter einscannen (ohne Galerieseiten)"), "",
+            "OrdnerbaumEinscannenClick", "", "Bilderladen1 dxBarPopupMenu1");
         row("AlleMediendatenladen1", QStringLiteral("Alle Medien einscannen"), QStringLiteral("Alle Medien einscannen"),
             "", "AlleMediendatenladen1Click", "", "Medialaden1 dxBarPopupMenu3 dxBarPopupMenu4");
         row("Aut1", QStringLiteral("Automarke aus Datei&pfad ableiten"), none, "", "Aut1Click", "",
@@ -345,7 +349,8 @@ private slots:
         QTest::newRow("Bilderladen1") << QStringLiteral("&Bilder laden")
                                       << QStringLiteral("newopen ffnenselektierteDatenstze1 | "
                                                         "OhneVorschauffnenalleDatenstze1 "
-                                                        "OhneVorschauffnenselektierteDatenstze1");
+                                                        "OhneVorschauffnenselektierteDatenstze1 | "
+                                                        "actOrdnerbaumEinscannen");
         QTest::newRow("Medialaden1") << QStringLiteral("&Media laden") << QStringLiteral("AlleMediendatenladen1");
         QTest::newRow("Extra1") << QStringLiteral("&Extra")
                                 << QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
@@ -370,7 +375,8 @@ private slots:
         QTest::newRow("dxBarPopupMenu1")
             << QString()
             << QStringLiteral("newopen ffnenselektierteDatenstze1 | OhneVorschauffnenalleDatenstze1 "
-                              "OhneVorschauffnenselektierteDatenstze1 | SelektierteDatenstzeimIEanzeigen2 | Aut1 "
+                              "OhneVorschauffnenselektierteDatenstze1 | actOrdnerbaumEinscannen | "
+                              "SelektierteDatenstzeimIEanzeigen2 | Aut1 "
                               "AutomarkeausDateinameableiten1 | dxBarSubItem7 | Spaltenhinzufgenentfernen1 | "
                               "Bildauflsungberechnen1 | Store1 Restore1");
         QTest::newRow("dxBarPopupMenu2") << QString()
