@@ -44,12 +44,31 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
         m_columns.append(new GridColumnObject(c, m_table->fieldIndex(c.field), i, m_view));
         editorNames.append(c.name + QLatin1String("Filter"));
     }
+    // Heard before the grid model and the view: where the focus goes when the current record is
+    // removed, or its row leaves the grid.
+    connect(m_table, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { tableRowsLeaving(first, last); });
     m_model = new GridModel(m_table, m_columns, this);
     m_proxy = new CatalogueProxy(m_model, m_def, this);
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        ++m_rowsLeaving;
+        const int current = m_view->currentIndex().row();
+        if (current >= first && current <= last) {
+            const int next = last + 1 < m_proxy->rowCount() ? last + 1 : first - 1;
+            m_fallback = next >= 0 ? QPersistentModelIndex(m_proxy->index(next, 0)) : QPersistentModelIndex();
+        }
+    });
     m_header = new FilterHeader(definition.gridName, m_view);
     m_header->setObjectName(definition.viewName + QLatin1String("Header"));
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_proxy);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, [this] { --m_rowsLeaving; });
+    // Every change of the shown rows ends with new summaries; by then the rows are complete.
+    connect(m_proxy, &CatalogueProxy::summariesChanged, this, [this] {
+        const int fallback = m_fallback.isValid() ? m_fallback.row() : -1;
+        m_fallback = QPersistentModelIndex();
+        refocus(fallback);
+    });
     m_header->createEditors(editorNames);
     m_delegate = new CatalogueDelegate(
         m_model, m_proxy, [this](int row, int position, const QVariant& value) { commit(row, position, value); },
@@ -137,7 +156,7 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
     connect(m_header, &QHeaderView::sectionClicked, this, &CatalogueGrid::headerClicked);
     connect(m_header, &FilterHeader::filterEdited, this, [this](int position, const QString& text) {
         m_proxy->setFilter(position, text);
-        followTable(m_table->recNo());
+        refocus(0);
     });
     connect(m_header, &FilterHeader::sectionDraggedOut, this, &CatalogueGrid::startHeaderDrag);
     connect(m_header, &FilterHeader::columnDropped, this, &CatalogueGrid::columnDropped);
@@ -156,8 +175,11 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
     connect(m_proxy, &CatalogueProxy::rowsRelaidOut, this, &CatalogueGrid::updateSpans);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { gridRowChanged(current.row()); });
-    connect(m_table, &TableObject::currentRowChanged, this, &CatalogueGrid::followTable);
+            [this](const QModelIndex& current) {
+                m_proxy->setIndicatorRow(current.row());
+                gridRowChanged(current.row());
+            });
+    connect(m_table, &TableObject::currentRowChanged, this, &CatalogueGrid::tableMoved);
     connect(m_table, &QAbstractItemModel::modelReset, this, [this] { followTable(m_table->recNo()); });
     connect(m_table, &TableObject::controlsEnabledChanged, this, [this](bool enabled) {
         if (enabled)
@@ -302,8 +324,7 @@ void CatalogueGrid::ungroup(const QString& name)
 
 void CatalogueGrid::setAllExpanded(bool expanded)
 {
-    m_proxy->setAllExpanded(expanded);
-    followTable(m_table->recNo());
+    changeExpansion([&] { m_proxy->setAllExpanded(expanded); });
 }
 
 void CatalogueGrid::headerClicked(int section)
@@ -375,7 +396,7 @@ bool CatalogueGrid::toggleGroupAt(int row)
 {
     if (m_proxy->kind(row) != CatalogueProxy::RowKind::Group)
         return false;
-    m_proxy->setExpanded(row, !m_proxy->isExpanded(row));
+    changeExpansion([&] { m_proxy->setExpanded(row, !m_proxy->isExpanded(row)); });
     return true;
 }
 
@@ -386,10 +407,12 @@ void CatalogueGrid::setFilterText(const QString& name, const QString& text)
     const GridColumnObject* c = column(name);
     if (!c)
         return;
-    if (QLineEdit* edit = m_header->editor(c->position()))
+    if (QLineEdit* edit = m_header->editor(c->position())) {
         edit->setText(text); // the field passes it on
-    else
+    } else {
         m_proxy->setFilter(c->position(), text);
+        refocus(0);
+    }
 }
 
 QString CatalogueGrid::filterText(const QString& name) const
@@ -598,36 +621,187 @@ void CatalogueGrid::commit(int sourceRow, int position, const QVariant& value)
     }
 }
 
+int CatalogueGrid::recordOfRow(int proxyRow) const
+{
+    const int row = m_proxy->sourceRow(proxyRow);
+    return row >= 0 ? row : m_proxy->firstRecordOf(proxyRow);
+}
+
 void CatalogueGrid::gridRowChanged(int proxyRow)
 {
-    if (m_syncing || proxyRow < 0)
+    if (m_syncing || m_rowsLeaving > 0 || proxyRow < 0)
         return;
-    const int sourceRow = m_proxy->sourceRow(proxyRow);
-    if (sourceRow < 0 || sourceRow == m_table->recNo())
+    const int sourceRow = recordOfRow(proxyRow);
+    if (sourceRow < 0) {
+        // A group footer stands for no record: the focus goes back to the current one.
+        followTable(m_table->recNo());
+        return;
+    }
+    if (sourceRow == m_table->recNo())
         return;
     m_syncing = true;
     const bool moved = CommandGuard::run([&] { m_table->moveTo(sourceRow); });
     m_syncing = false;
-    if (!moved)
+    if (!moved || m_table->recNo() != sourceRow)
         followTable(m_table->recNo());
+}
+
+void CatalogueGrid::focusRow(int proxyRow)
+{
+    while (proxyRow > 0 && m_proxy->kind(proxyRow) == CatalogueProxy::RowKind::GroupFooter)
+        --proxyRow;
+    if (proxyRow < 0 || proxyRow >= m_proxy->rowCount())
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex index = m_proxy->index(proxyRow, current.isValid() ? current.column() : 0);
+    if (current.isValid() && current.row() == proxyRow) {
+        m_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        gridRowChanged(proxyRow);
+    } else {
+        m_view->selectionModel()->setCurrentIndex(index,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_view->scrollTo(index);
+}
+
+void CatalogueGrid::tableRowsLeaving(int first, int last)
+{
+    const int current = m_table->recNo();
+    if (!m_proxy || m_table->controlsDisabled() || current < first || current > last)
+        return;
+    // The record shown next to the removed one takes its place: the one below, else the one above.
+    int at = m_proxy->rowOf(current);
+    if (at < 0)
+        at = m_view->currentIndex().row();
+    int next = -1;
+    auto take = [&](int row) {
+        const int record = recordOfRow(row);
+        if (record >= 0 && (record < first || record > last))
+            next = record;
+    };
+    for (int row = at + 1; row < m_proxy->rowCount() && next < 0; ++row)
+        take(row);
+    for (int row = at - 1; row >= 0 && next < 0; --row)
+        take(row);
+    m_afterRemoval = next >= 0 ? QPersistentModelIndex(m_model->index(next, 0)) : QPersistentModelIndex();
+    m_removing = true;
+}
+
+void CatalogueGrid::tableMoved(int row)
+{
+    if (m_removing) {
+        m_removing = false;
+        const int next = m_afterRemoval.isValid() ? m_afterRemoval.row() : -1;
+        m_afterRemoval = QPersistentModelIndex();
+        // Its own notice brings the grid along.
+        if (next >= 0 && next != row && CommandGuard::run([&] { m_table->moveTo(next); }) && m_table->recNo() == next)
+            return;
+    }
+    followTable(row);
+}
+
+void CatalogueGrid::refocus(int fallbackRow)
+{
+    if (m_syncing || m_removing || m_rowsLeaving > 0 || m_table->controlsDisabled() || m_updateDepth > 0)
+        return;
+    const int row = m_table->recNo();
+    // The current record left the grid (filtered away): the row in its place takes the focus,
+    // and the table follows it there.
+    const bool gone = row >= 0 && m_proxy->rowOf(row) < 0 && m_proxy->groupRowHolding(row) < 0;
+    if (gone && fallbackRow >= 0 && fallbackRow < m_proxy->rowCount() && recordOfRow(fallbackRow) >= 0) {
+        focusRow(fallbackRow);
+        return;
+    }
+    followTable(row);
+}
+
+void CatalogueGrid::changeExpansion(const std::function<void()>& change)
+{
+    m_syncing = true;
+    change();
+    m_syncing = false;
+    // A collapsed group that holds the current record takes the focus, and stands for its first
+    // record.
+    const int row = m_table->recNo();
+    if (const int holding = m_proxy->groupRowHolding(row); holding >= 0)
+        focusRow(holding);
+    else
+        followTable(row);
 }
 
 void CatalogueGrid::followTable(int row)
 {
     if (m_syncing || m_table->controlsDisabled() || m_updateDepth > 0)
         return;
-    const int target = m_proxy->rowOf(row);
-    if (target < 0)
-        return;
-    const QModelIndex current = m_view->currentIndex();
-    if (current.isValid() && current.row() == target)
-        return;
+    QModelIndex current = m_view->currentIndex();
+    int target = m_proxy->rowOf(row);
+    if (row >= 0 && current.isValid() && m_proxy->firstRecordOf(current.row()) == row) {
+        target = current.row(); // a focused group row stands for its first record
+    } else if (target < 0 && m_proxy->groupRowHolding(row) >= 0) {
+        // A record moved to inside a collapsed group: its groups open.
+        m_syncing = true;
+        m_proxy->reveal(row);
+        m_syncing = false;
+        target = m_proxy->rowOf(row);
+        current = m_view->currentIndex();
+    }
+    QItemSelectionModel* selection = m_view->selectionModel();
     m_syncing = true;
-    const int column = current.isValid() ? current.column() : 0;
-    m_view->selectionModel()->setCurrentIndex(m_proxy->index(target, column),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(m_proxy->index(target, column));
+    if (target < 0) {
+        // The record is not in the grid: nothing is marked.
+        if (current.isValid() || selection->hasSelection())
+            selection->clear();
+    } else if (!current.isValid() || current.row() != target) {
+        const QModelIndex index = m_proxy->index(target, current.isValid() ? current.column() : 0);
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->scrollTo(index);
+    } else if (!selection->hasSelection()) {
+        selection->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     m_syncing = false;
+    m_proxy->setIndicatorRow(target);
+}
+
+bool CatalogueGrid::settleBeforePress(QMouseEvent* event)
+{
+    const TableObject::State state = m_table->state();
+    if (event->button() != Qt::LeftButton || (state != TableObject::State::Edit && state != TableObject::State::Insert))
+        return false;
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = m_view->indexAt(pos);
+    const int record = recordOfRow(index.row());
+    if (!index.isValid() || record < 0 || record == m_table->recNo())
+        return false;
+    // The pending edit is settled before the press picks its row: its post may move rows under
+    // the mouse, and the press belongs to the record that was clicked.
+    const QPersistentModelIndex aimed(index);
+    const int offset = pos.y() - m_view->visualRect(index).top();
+    const bool settled = CommandGuard::run([&] {
+        if (m_table->isModified())
+            m_table->post();
+        else
+            m_table->cancel();
+    });
+    if (!settled)
+        return true; // the edit stays open where it is
+    if (!aimed.isValid())
+        return true;
+    if (aimed.row() == index.row())
+        return false;
+    m_view->scrollTo(aimed);
+    m_pressShift = m_view->visualRect(aimed).top() + offset - pos.y();
+    replayShifted(event);
+    return true;
+}
+
+void CatalogueGrid::replayShifted(QMouseEvent* event)
+{
+    const QPointF local = event->position() + QPointF(0, m_pressShift);
+    QMouseEvent shifted(event->type(), local, local, m_view->viewport()->mapToGlobal(local), event->button(),
+                        event->buttons(), event->modifiers(), event->pointingDevice());
+    m_replaying = true;
+    QCoreApplication::sendEvent(m_view->viewport(), &shifted);
+    m_replaying = false;
 }
 
 // --- mouse and keys --------------------------------------------------------------------------
@@ -671,9 +845,30 @@ bool CatalogueGrid::eventFilter(QObject* watched, QEvent* event)
             const bool open = key->key() == Qt::Key_Right || key->key() == Qt::Key_Plus;
             const bool close = key->key() == Qt::Key_Left || key->key() == Qt::Key_Minus;
             if ((open || close) && open != m_proxy->isExpanded(row)) {
-                m_proxy->setExpanded(row, open);
+                changeExpansion([&] { m_proxy->setExpanded(row, open); });
                 return true;
             }
+        }
+    }
+    if (watched == m_view->viewport() && !m_replaying) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_pressShift = 0;
+            if (settleBeforePress(static_cast<QMouseEvent*>(event)))
+                return true;
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (m_pressShift != 0) {
+                replayShifted(static_cast<QMouseEvent*>(event));
+                if (event->type() == QEvent::MouseButtonRelease)
+                    m_pressShift = 0;
+                return true;
+            }
+            break;
+        default:
+            break;
         }
     }
     if (watched == m_view->viewport() &&

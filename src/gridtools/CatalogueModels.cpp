@@ -255,6 +255,9 @@ CatalogueProxy::CatalogueProxy(GridModel* source, const GridDef& definition, QOb
                     if (const int row = rowOf(r); row >= 0)
                         emit headerDataChanged(Qt::Vertical, row, row);
                 }
+                // An edit state shown on a group row.
+                if (const int row = indicatorRow(); row >= 0 && kind(row) == RowKind::Group)
+                    emit headerDataChanged(Qt::Vertical, row, row);
             });
     resetAll();
 }
@@ -1056,6 +1059,57 @@ int CatalogueProxy::rowOf(int sourceRow) const
     return sourceRow >= 0 && sourceRow < int(m_rowOfSource.size()) ? m_rowOfSource[sourceRow] : -1;
 }
 
+int CatalogueProxy::firstRecordOf(int row) const
+{
+    if (kind(row) != RowKind::Group)
+        return -1;
+    const Node* node = m_flat[row].node;
+    return node->begin < node->end ? m_order[node->begin] : -1;
+}
+
+int CatalogueProxy::groupRowHolding(int sourceRow) const
+{
+    if (m_groupKeys.isEmpty() || rowOf(sourceRow) >= 0 || sourceRow < 0 || sourceRow >= int(m_accepted.size()) ||
+        !m_accepted[sourceRow])
+        return -1;
+    const auto at = std::find(m_order.begin(), m_order.end(), sourceRow);
+    if (at == m_order.end())
+        return -1;
+    const int position = int(at - m_order.begin());
+    // The innermost group row shown around it comes last in the list.
+    int holding = -1;
+    for (int row = 0; row < int(m_flat.size()); ++row) {
+        const Entry& e = m_flat[row];
+        if (e.kind == RowKind::Group && e.node->begin <= position && position < e.node->end)
+            holding = row;
+    }
+    return holding;
+}
+
+void CatalogueProxy::reveal(int sourceRow)
+{
+    for (int row = groupRowHolding(sourceRow); row >= 0; row = groupRowHolding(sourceRow)) {
+        Node* node = m_flat[row].node;
+        if (node->expanded)
+            break;
+        node->expanded = true;
+        m_expanded.insert(node->path);
+        publish();
+    }
+}
+
+void CatalogueProxy::setIndicatorRow(int row)
+{
+    const int old = indicatorRow();
+    m_indicator = row >= 0 && row < rowCount() ? QPersistentModelIndex(index(row, 0)) : QPersistentModelIndex();
+    if (old == row)
+        return;
+    if (old >= 0 && old < rowCount())
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < rowCount())
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
 QModelIndex CatalogueProxy::mapToSource(const QModelIndex& index) const
 {
     const int row = sourceRow(index.row());
@@ -1189,11 +1243,20 @@ QVariant CatalogueProxy::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation == Qt::Horizontal)
         return m_source->headerData(section, orientation, role);
-    const int row = sourceRow(section);
-    if (row >= 0)
-        return m_source->headerData(row, orientation, role);
-    if (role == Qt::DisplayRole)
-        return QString();
+    if (role == Qt::DisplayRole) {
+        // The focused row carries the mark, shown by the current record's edit state.
+        const TableObject* table = m_source->table();
+        if (section != indicatorRow() || !table)
+            return QString();
+        switch (table->state()) {
+        case TableObject::State::Edit:
+            return QStringLiteral("✎");
+        case TableObject::State::Insert:
+            return QStringLiteral("✱");
+        default:
+            return QStringLiteral("▶");
+        }
+    }
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};

@@ -92,6 +92,16 @@ public:
     // Source row of a data row, -1 for others; the row showing a source row, -1 when not shown.
     int sourceRow(int row) const;
     int rowOf(int sourceRow) const;
+    // A group row stands for the first record shown in it; -1 for other rows and empty groups.
+    int firstRecordOf(int row) const;
+    // The group row that shows a record hidden in a collapsed group, -1 when the record passes
+    // no filter or is shown itself.
+    int groupRowHolding(int sourceRow) const;
+    // Opens the collapsed groups around a record that passes the filter.
+    void reveal(int sourceRow);
+    // The row the row indicator marks: the grid's focused row, kept across every rearrangement.
+    void setIndicatorRow(int row);
+    int indicatorRow() const { return m_indicator.isValid() ? m_indicator.row() : -1; }
     QModelIndex mapToSource(const QModelIndex& index) const;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const;
     // Source rows of the data rows shown, top to bottom.
@@ -204,6 +214,8 @@ private:
 
     std::vector<Entry> m_flat;
     std::vector<int> m_rowOfSource;
+
+    QPersistentModelIndex m_indicator;
 
     int m_suspended = 0;
     QSet<int> m_dirty;
