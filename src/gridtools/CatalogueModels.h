@@ -14,7 +14,7 @@
 #include <vector>
 
 // The grid's columns over a table object: column i is the design's column i, headed by its
-// caption. The vertical header is the row indicator.
+// caption.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,11 +38,9 @@ public:
 
 private:
     void connectTable();
-    void currentMoved(int row);
 
     QPointer<TableObject> m_table;
     QList<GridColumnObject*> m_columns;
-    int m_indicatorRow = -1;
 };
 
 // What the grid shows of its model: the rows that pass the filter row, sorted, and, while the

@@ -7,6 +7,8 @@
 #include "platform/FileUrl.h"
 #include "support/WindowFixture.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -134,6 +136,9 @@ void TestCurrentRecord::oneRecordThroughout_data()
         "click 7;group Automarke;expect bild07.jpg;toggle 0;toggle 0;collapseAll;expandAll;click 3;nav Delete");
     row("collapse the group of the record", "cxGrid1", "clickName bild04.jpg;group Automarke;collapseAll;nav Delete");
     row("post re-groups", "cxGrid1", "click 1;group Automarke;clickName bild04.jpg;detail Automarke Audi;click 2");
+    row("scan while grouped", "cxGrid1", "group Automarke;expandAll;clickName bild05.jpg;scan;click 2;nav Delete");
+    row("resolution run in a sorted grid", "cxGrid1", "sort Dateiname;click 6;resolution;click 3;nav Delete");
+    row("clean-up empties the grid", "cxGrid4", "click 3;cleanup cxRadioGroup1Item3");
     row("navigator moves in a sorted grid", "cxGrid1", "sort Dateiname;click 3;nav Next;nav Next;nav Last;nav Delete");
     row("discs: sort, post, delete", "cxGrid2", "sort Bezeichnung;click 2;cell Bezeichnung Zulu;click 0;nav Delete");
     row("disc contents follow their disc", "cxGrid3", "sort Liednr;click 1;cell Liednr 9;click 2;nav Delete");
@@ -300,6 +305,26 @@ void TestCurrentRecord::oneRecordThroughout()
             click(arg.toInt(), true);
         } else if (verb == QLatin1String("collapseAll") || verb == QLatin1String("expandAll")) {
             g->setAllExpanded(verb == QLatin1String("expandAll"));
+        } else if (verb == QLatin1String("scan")) {
+            // Three new pictures in a folder of their own.
+            const QString more = folder + QStringLiteral("/neu/");
+            QDir().mkpath(more);
+            for (const char* name : {"x1.jpg", "x2.jpg", "x3.jpg"}) {
+                QImage picture(40, 30, QImage::Format_RGB32);
+                picture.fill(Qt::darkGreen);
+                picture.save(more + QLatin1String(name), "JPG");
+            }
+            f.dialogs.fileAnswers.enqueue({more + QStringLiteral("x1.jpg")});
+            f.action("newopen")->trigger();
+            QVERIFY(rowShowing(QStringLiteral("x1.jpg")) >= 0 || !proxy->groupKeys().isEmpty());
+        } else if (verb == QLatin1String("resolution")) {
+            f.action("Bildauflsungberechnen1")->trigger();
+        } else if (verb == QLatin1String("cleanup")) {
+            f.dialogs.confirmAnswers.enqueue(true);
+            auto* choice = f.window->findChild<QAbstractButton*>(arg);
+            QVERIFY2(choice, qPrintable(step));
+            choice->click();
+            QCOMPARE(table->recordCount(), 0);
         } else if (verb == QLatin1String("expect")) {
             QCOMPARE(current(), arg);
         } else {
