@@ -68,6 +68,7 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
         const int fallback = m_fallback.isValid() ? m_fallback.row() : -1;
         m_fallback = QPersistentModelIndex();
         refocus(fallback);
+        emit shownRecordsChanged();
     });
     m_header->createEditors(editorNames);
     m_delegate = new CatalogueDelegate(
@@ -142,6 +143,8 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
         m_navigator =
             new NavigatorBar(m_table, NavigatorBar::standardButtons(definition.viewName + QLatin1String("Nav")), this);
         m_navigator->setObjectName(definition.viewName + QLatin1String("Navigator"));
+        m_navigator->setShownRecords([this](int row) { return showsRecord(row); });
+        connect(this, &CatalogueGrid::shownRecordsChanged, m_navigator, &NavigatorBar::updateStates);
         layout->addWidget(m_navigator);
     }
 
@@ -232,6 +235,11 @@ QList<int> CatalogueGrid::selectedRows() const
             rows.append(row);
     }
     return rows;
+}
+
+bool CatalogueGrid::showsRecord(int sourceRow) const
+{
+    return m_proxy->passesFilter(sourceRow);
 }
 
 QVariant CatalogueGrid::value(int sourceRow, const QString& name) const
@@ -707,7 +715,7 @@ void CatalogueGrid::refocus(int fallbackRow)
     const int row = m_table->recNo();
     // The current record left the grid (filtered away): the row in its place takes the focus,
     // and the table follows it there.
-    const bool gone = row >= 0 && m_proxy->rowOf(row) < 0 && m_proxy->groupRowHolding(row) < 0;
+    const bool gone = row >= 0 && m_proxy->rowOf(row) < 0 && !m_proxy->passesFilter(row);
     if (gone && fallbackRow >= 0 && fallbackRow < m_proxy->rowCount() && recordOfRow(fallbackRow) >= 0) {
         focusRow(fallbackRow);
         return;

@@ -56,6 +56,8 @@ public:
     QList<int> visibleRows() const;
     // Source rows of the selected data rows, top to bottom.
     QList<int> selectedRows() const;
+    // The record is in the grid: it passes the filter row (a collapsed group opens to show it).
+    bool showsRecord(int sourceRow) const;
     // A record's value in a column, shown or hidden.
     QVariant value(int sourceRow, const QString& column) const;
 
@@ -105,6 +107,8 @@ public:
 
 signals:
     void cellClicked(int sourceRow, const QString& columnName);
+    // Records came into the grid or left it.
+    void shownRecordsChanged();
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
 
 protected:

@@ -95,6 +95,11 @@ public:
     // The group row that shows a record hidden in a collapsed group, -1 when the record passes
     // no filter or is shown itself.
     int groupRowHolding(int sourceRow) const;
+    // The record passes the filter row: it is shown, or hidden in a collapsed group.
+    bool passesFilter(int sourceRow) const
+    {
+        return sourceRow >= 0 && sourceRow < int(m_accepted.size()) && m_accepted[sourceRow];
+    }
     // Opens the collapsed groups around a record that passes the filter.
     void reveal(int sourceRow);
     // The row the row indicator marks: the grid's focused row, kept across every rearrangement.

@@ -132,6 +132,8 @@ void TestCurrentRecord::oneRecordThroughout_data()
     row("key move after an edit", "cxGrid1", "clickName Aqua.jpg;detail FeinGrobDaten Grobdaten;key Down;nav Delete");
     row("filter hides the current record", "cxGrid1", "click 5;filter Dateiname bild1;nav Delete;filter Dateiname ");
     row("filter keeps the current record", "cxGrid1", "clickName bild12.jpg;filter Dateiname bild1;expect bild12.jpg");
+    row("navigator keeps to the filtered rows", "cxGrid1",
+        "filter Dateiname bild1;expect bild10.jpg;nav Next;nav Last;expect bild19.jpg;nav Prior;nav First;nav Delete");
     row("group, collapse and expand", "cxGrid1",
         "click 7;group Automarke;expect bild07.jpg;toggle 0;toggle 0;collapseAll;expandAll;click 3;nav Delete");
     row("collapse the group of the record", "cxGrid1", "clickName bild04.jpg;group Automarke;collapseAll;nav Delete");
