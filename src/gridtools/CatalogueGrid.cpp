@@ -628,6 +628,7 @@ void CatalogueGrid::commit(int sourceRow, int position, const QVariant& value)
     const GridColumnObject* c = m_model->column(position);
     if (!c)
         return;
+    holdRowsWhilePressed();
     CommandGuard::run([&] {
         m_table->moveTo(sourceRow);
         m_table->setValue(c->fieldIndex(), value);
@@ -673,8 +674,32 @@ bool CatalogueGrid::viewportMousePress(QMouseEvent* event)
     return false;
 }
 
+void CatalogueGrid::holdRowsWhilePressed()
+{
+    // A press on another row closes the in-place editor, whose value is posted before the press
+    // finds its row. The rows keep their places until the button is let go, so that the press
+    // reaches the row it was aimed at.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton || m_holdingRows)
+        return;
+    m_holdingRows = true;
+    m_proxy->suspend();
+    qApp->installEventFilter(this);
+}
+
+void CatalogueGrid::releaseRows()
+{
+    if (!m_holdingRows)
+        return;
+    m_holdingRows = false;
+    qApp->removeEventFilter(this);
+    m_proxy->resume();
+    refocus(-1);
+}
+
 bool CatalogueGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_holdingRows && event->type() == QEvent::MouseButtonRelease)
+        QMetaObject::invokeMethod(this, &CatalogueGrid::releaseRows, Qt::QueuedConnection);
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         emit keyPressed(key->key(), key->modifiers());

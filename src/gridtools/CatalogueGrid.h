@@ -127,6 +127,8 @@ private:
     void changeExpansion(const std::function<void()>& change);
     bool settleBeforePress(QMouseEvent* event);
     void replayShifted(QMouseEvent* event);
+    void holdRowsWhilePressed();
+    void releaseRows();
     void headerClicked(int section);
     void columnDropped(const GridDrag::Payload& payload, int visualIndex);
     void startHeaderDrag(int section);
@@ -162,6 +164,7 @@ private:
     // A press that a post moved away from its record goes on at the record's new place.
     int m_pressShift = 0;
     bool m_replaying = false;
+    bool m_holdingRows = false;
     bool m_nativeStyle = false;
     bool m_spansSet = false;
     bool m_chooserPlaced = false;

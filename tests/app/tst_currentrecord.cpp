@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 // The record the user sees highlighted, the row indicator, the detail editors and the record the
 // navigator and the preview act on are one and the same, whatever the grid does to its rows.
@@ -122,13 +123,19 @@ void TestCurrentRecord::oneRecordThroughout_data()
     // Steps: click N (the N-th shown row, from 0), clickName X, detail FIELD VALUE (the detail
     // editor), cell FIELD VALUE (the grid's in-place editor on the current row), nav BUTTON (the
     // navigator), key KEY, filter COLUMN TEXT, group COLUMN, ungroup COLUMN, sort COLUMN, toggle N
-    // (double click on a group row), collapseAll, expandAll, expect X (the current record).
+    // (double click on a group row), collapseAll, expandAll, expect X (the current record), open FIELD
+    // VALUE (an in-place editor left open), value RECORD FIELD VALUE (a stored value), last X
+    // (the record in the last row).
     row("post re-sorts, then a click", "cxGrid1",
         "clickName Aqua.jpg;detail FeinGrobDaten Feindaten;click 4;expect bild04.jpg;nav Delete;expect bild05.jpg");
     row("post re-sorts through the navigator", "cxGrid1",
         "clickName Aqua.jpg;detail FeinGrobDaten Feindaten;nav Post;expect Aqua.jpg;click 0;nav Delete");
     row("in-place edit re-sorts", "cxGrid1",
         "click 3;cell FeinGrobDaten Feindaten;expect bild03.jpg;click 5;nav Delete");
+    row("in-place editor closed by a click", "cxGrid1",
+        "clickName Aqua.jpg;open FeinGrobDaten Feindaten;click 4;expect bild04.jpg;value Aqua.jpg FeinGrobDaten "
+        "Feindaten;"
+        "last Aqua.jpg;nav Delete");
     row("key move after an edit", "cxGrid1", "clickName Aqua.jpg;detail FeinGrobDaten Grobdaten;key Down;nav Delete");
     row("filter hides the current record", "cxGrid1", "click 5;filter Dateiname bild1;nav Delete;filter Dateiname ");
     row("filter keeps the current record", "cxGrid1", "clickName bild12.jpg;filter Dateiname bild1;expect bild12.jpg");
@@ -160,6 +167,8 @@ void TestCurrentRecord::oneRecordThroughout()
     f.window->resize(1400, 1000);
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
 
     auto* g = f.window->findChild<CatalogueGrid*>(grid);
     QVERIFY(g);
@@ -186,12 +195,16 @@ void TestCurrentRecord::oneRecordThroughout()
     };
     auto click = [&](int row, bool doubleClick = false) {
         const QModelIndex index = proxy->index(row, 1);
+        view->doItemsLayout(); // the scroll range after rows came or went
         view->scrollTo(index);
-        const QPoint at = view->visualRect(index).center();
+        // Through the window, as the platform delivers it: focus moves and an open editor closes.
+        QWindow* window = f.window->windowHandle();
+        const QPoint at = view->viewport()->mapTo(f.window.get(), view->visualRect(index).center());
         if (doubleClick)
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(window, Qt::LeftButton, {}, at);
         else
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents(); // what waits for the button to be let go
     };
     auto navigator = [&]() -> NavigatorBar* {
         return grid == QLatin1String("cxGrid1") ? images->abcNavPanel2 : g->navigatorBar();
@@ -256,7 +269,7 @@ void TestCurrentRecord::oneRecordThroughout()
             else
                 combo->setEditText(value);
             emit combo->activated(combo->currentIndex());
-        } else if (verb == QLatin1String("cell")) {
+        } else if (verb == QLatin1String("cell") || verb == QLatin1String("open")) {
             GridColumnObject* column = g->column(arg);
             QVERIFY2(column, qPrintable(step));
             const QModelIndex index = proxy->index(view->currentIndex().row(), column->position());
@@ -265,15 +278,20 @@ void TestCurrentRecord::oneRecordThroughout()
             if (!editor)
                 editor = QApplication::focusWidget();
             QVERIFY2(editor, qPrintable(step));
-            if (auto* combo = qobject_cast<QComboBox*>(editor))
+            if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->findText(value) >= 0)
+                combo->setCurrentIndex(combo->findText(value));
+            else if (combo)
                 combo->setEditText(value);
             else if (auto* line = qobject_cast<QLineEdit*>(editor))
                 line->setText(value);
             else if (auto* line = editor->findChild<QLineEdit*>())
                 line->setText(value);
-            auto* delegate = static_cast<QAbstractItemDelegate*>(view->itemDelegate());
-            emit delegate->commitData(editor);
-            emit delegate->closeEditor(editor);
+            // "open": the editor stays open and the next click closes it.
+            if (verb == QLatin1String("cell")) {
+                auto* delegate = static_cast<QAbstractItemDelegate*>(view->itemDelegate());
+                emit delegate->commitData(editor);
+                emit delegate->closeEditor(editor);
+            }
         } else if (verb == QLatin1String("nav")) {
             static const QHash<QString, NavButton> buttons = {
                 {QStringLiteral("Delete"), NavButton::Delete}, {QStringLiteral("Post"), NavButton::Post},
@@ -327,6 +345,19 @@ void TestCurrentRecord::oneRecordThroughout()
             QVERIFY2(choice, qPrintable(step));
             choice->click();
             QCOMPARE(table->recordCount(), 0);
+        } else if (verb == QLatin1String("value")) {
+            const QString field = words.value(2);
+            const int at = [&] {
+                for (int r = 0; r < table->recordCount(); ++r) {
+                    if (nameAt(r) == arg)
+                        return r;
+                }
+                return -1;
+            }();
+            QVERIFY2(at >= 0, qPrintable(step));
+            QCOMPARE(table->valueAt(at, table->fieldIndex(field)).toString(), words.mid(3).join(QLatin1Char(' ')));
+        } else if (verb == QLatin1String("last")) {
+            QCOMPARE(recordOfRow(proxy->rowCount() - 1), arg);
         } else if (verb == QLatin1String("expect")) {
             QCOMPARE(current(), arg);
         } else {
