@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,12 +45,32 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
         m_columns.append(new GridColumnObject(c, m_table->fieldIndex(c.field), i, m_view));
         editorNames.append(c.name + QLatin1String("Filter"));
     }
+    // Heard before the grid model and the view: where the focus goes when the current record is
+    // removed, or its row leaves the grid.
+    connect(m_table, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { tableRowsLeaving(first, last); });
     m_model = new GridModel(m_table, m_columns, this);
     m_proxy = new CatalogueProxy(m_model, m_def, this);
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        ++m_rowsLeaving;
+        const int current = m_view->currentIndex().row();
+        if (current >= first && current <= last) {
+            const int next = last + 1 < m_proxy->rowCount() ? last + 1 : first - 1;
+            m_fallback = next >= 0 ? QPersistentModelIndex(m_proxy->index(next, 0)) : QPersistentModelIndex();
+        }
+    });
     m_header = new FilterHeader(definition.gridName, m_view);
     m_header->setObjectName(definition.viewName + QLatin1String("Header"));
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_proxy);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, [this] { --m_rowsLeaving; });
+    // Every change of the shown rows ends with new summaries; by then the rows are complete.
+    connect(m_proxy, &CatalogueProxy::summariesChanged, this, [this] {
+        const int fallback = m_fallback.isValid() ? m_fallback.row() : -1;
+        m_fallback = QPersistentModelIndex();
+        refocus(fallback);
+        emit shownRecordsChanged();
+    });
     m_header->createEditors(editorNames);
     m_delegate = new CatalogueDelegate(
         m_model, m_proxy, [this](int row, int position, const QVariant& value) { commit(row, position, value); },
@@ -123,6 +144,8 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
         m_navigator =
             new NavigatorBar(m_table, NavigatorBar::standardButtons(definition.viewName + QLatin1String("Nav")), this);
         m_navigator->setObjectName(definition.viewName + QLatin1String("Navigator"));
+        m_navigator->setShownRecords([this](int row) { return showsRecord(row); });
+        connect(this, &CatalogueGrid::shownRecordsChanged, m_navigator, &NavigatorBar::updateStates);
         layout->addWidget(m_navigator);
     }
 
@@ -137,7 +160,7 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
     connect(m_header, &QHeaderView::sectionClicked, this, &CatalogueGrid::headerClicked);
     connect(m_header, &FilterHeader::filterEdited, this, [this](int position, const QString& text) {
         m_proxy->setFilter(position, text);
-        followTable(m_table->recNo());
+        refocus(0);
     });
     connect(m_header, &FilterHeader::sectionDraggedOut, this, &CatalogueGrid::startHeaderDrag);
     connect(m_header, &FilterHeader::columnDropped, this, &CatalogueGrid::columnDropped);
@@ -156,8 +179,23 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
     connect(m_proxy, &CatalogueProxy::rowsRelaidOut, this, &CatalogueGrid::updateSpans);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { gridRowChanged(current.row()); });
-    connect(m_table, &TableObject::currentRowChanged, this, &CatalogueGrid::followTable);
+            [this](const QModelIndex& current) {
+                m_proxy->setIndicatorRow(current.row());
+                gridRowChanged(current.row());
+            });
+    connect(m_table, &TableObject::currentRowChanged, this, &CatalogueGrid::tableMoved);
+    // A removal that names no new current record leaves nothing waiting for it.
+    connect(m_table, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!m_removing)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_removing)
+                return;
+            m_removing = false;
+            m_afterRemoval = QPersistentModelIndex();
+            refocus(-1);
+        });
+    });
     connect(m_table, &QAbstractItemModel::modelReset, this, [this] { followTable(m_table->recNo()); });
     connect(m_table, &TableObject::controlsEnabledChanged, this, [this](bool enabled) {
         if (enabled)
@@ -210,6 +248,11 @@ QList<int> CatalogueGrid::selectedRows() const
             rows.append(row);
     }
     return rows;
+}
+
+bool CatalogueGrid::showsRecord(int sourceRow) const
+{
+    return m_proxy->passesFilter(sourceRow);
 }
 
 QVariant CatalogueGrid::value(int sourceRow, const QString& name) const
@@ -302,8 +345,7 @@ void CatalogueGrid::ungroup(const QString& name)
 
 void CatalogueGrid::setAllExpanded(bool expanded)
 {
-    m_proxy->setAllExpanded(expanded);
-    followTable(m_table->recNo());
+    changeExpansion([&] { m_proxy->setAllExpanded(expanded); });
 }
 
 void CatalogueGrid::headerClicked(int section)
@@ -375,7 +417,7 @@ bool CatalogueGrid::toggleGroupAt(int row)
 {
     if (m_proxy->kind(row) != CatalogueProxy::RowKind::Group)
         return false;
-    m_proxy->setExpanded(row, !m_proxy->isExpanded(row));
+    changeExpansion([&] { m_proxy->setExpanded(row, !m_proxy->isExpanded(row)); });
     return true;
 }
 
@@ -386,10 +428,12 @@ void CatalogueGrid::setFilterText(const QString& name, const QString& text)
     const GridColumnObject* c = column(name);
     if (!c)
         return;
-    if (QLineEdit* edit = m_header->editor(c->position()))
+    if (QLineEdit* edit = m_header->editor(c->position())) {
         edit->setText(text); // the field passes it on
-    else
+    } else {
         m_proxy->setFilter(c->position(), text);
+        refocus(0);
+    }
 }
 
 QString CatalogueGrid::filterText(const QString& name) const
@@ -584,6 +628,7 @@ void CatalogueGrid::commit(int sourceRow, int position, const QVariant& value)
     const GridColumnObject* c = m_model->column(position);
     if (!c)
         return;
+    holdRowsWhilePressed();
     CommandGuard::run([&] {
         m_table->moveTo(sourceRow);
         m_table->setValue(c->fieldIndex(), value);
@@ -596,38 +641,6 @@ void CatalogueGrid::commit(int sourceRow, int position, const QVariant& value)
         if (!probe.listContains(text))
             CommandGuard::run([&] { LookupHandlers::run(def.lookup.newValueHandler, text); });
     }
-}
-
-void CatalogueGrid::gridRowChanged(int proxyRow)
-{
-    if (m_syncing || proxyRow < 0)
-        return;
-    const int sourceRow = m_proxy->sourceRow(proxyRow);
-    if (sourceRow < 0 || sourceRow == m_table->recNo())
-        return;
-    m_syncing = true;
-    const bool moved = CommandGuard::run([&] { m_table->moveTo(sourceRow); });
-    m_syncing = false;
-    if (!moved)
-        followTable(m_table->recNo());
-}
-
-void CatalogueGrid::followTable(int row)
-{
-    if (m_syncing || m_table->controlsDisabled() || m_updateDepth > 0)
-        return;
-    const int target = m_proxy->rowOf(row);
-    if (target < 0)
-        return;
-    const QModelIndex current = m_view->currentIndex();
-    if (current.isValid() && current.row() == target)
-        return;
-    m_syncing = true;
-    const int column = current.isValid() ? current.column() : 0;
-    m_view->selectionModel()->setCurrentIndex(m_proxy->index(target, column),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(m_proxy->index(target, column));
-    m_syncing = false;
 }
 
 // --- mouse and keys --------------------------------------------------------------------------
@@ -661,8 +674,32 @@ bool CatalogueGrid::viewportMousePress(QMouseEvent* event)
     return false;
 }
 
+void CatalogueGrid::holdRowsWhilePressed()
+{
+    // A press on another row closes the in-place editor, whose value is posted before the press
+    // finds its row. The rows keep their places until the button is let go, so that the press
+    // reaches the row it was aimed at.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton || m_holdingRows)
+        return;
+    m_holdingRows = true;
+    m_proxy->suspend();
+    qApp->installEventFilter(this);
+}
+
+void CatalogueGrid::releaseRows()
+{
+    if (!m_holdingRows)
+        return;
+    m_holdingRows = false;
+    qApp->removeEventFilter(this);
+    m_proxy->resume();
+    refocus(-1);
+}
+
 bool CatalogueGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_holdingRows && event->type() == QEvent::MouseButtonRelease)
+        QMetaObject::invokeMethod(this, &CatalogueGrid::releaseRows, Qt::QueuedConnection);
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         emit keyPressed(key->key(), key->modifiers());
@@ -671,9 +708,30 @@ bool CatalogueGrid::eventFilter(QObject* watched, QEvent* event)
             const bool open = key->key() == Qt::Key_Right || key->key() == Qt::Key_Plus;
             const bool close = key->key() == Qt::Key_Left || key->key() == Qt::Key_Minus;
             if ((open || close) && open != m_proxy->isExpanded(row)) {
-                m_proxy->setExpanded(row, open);
+                changeExpansion([&] { m_proxy->setExpanded(row, open); });
                 return true;
             }
+        }
+    }
+    if (watched == m_view->viewport() && !m_replaying) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_pressShift = 0;
+            if (settleBeforePress(static_cast<QMouseEvent*>(event)))
+                return true;
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (m_pressShift != 0) {
+                replayShifted(static_cast<QMouseEvent*>(event));
+                if (event->type() == QEvent::MouseButtonRelease)
+                    m_pressShift = 0;
+                return true;
+            }
+            break;
+        default:
+            break;
         }
     }
     if (watched == m_view->viewport() &&

@@ -3,8 +3,11 @@
 #include "gridtools/GridColumn.h"
 
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class CatalogueDelegate;
 class CatalogueProxy;
@@ -15,6 +18,7 @@ class FooterBar;
 class GridModel;
 class GroupingPanel;
 class NavigatorBar;
+class QMouseEvent;
 class QTableView;
 class TableObject;
 namespace GridDrag {
@@ -52,6 +56,8 @@ public:
     QList<int> visibleRows() const;
     // Source rows of the selected data rows, top to bottom.
     QList<int> selectedRows() const;
+    // The record is in the grid: it passes the filter row (a collapsed group opens to show it).
+    bool showsRecord(int sourceRow) const;
     // A record's value in a column, shown or hidden.
     QVariant value(int sourceRow, const QString& column) const;
 
@@ -101,6 +107,8 @@ public:
 
 signals:
     void cellClicked(int sourceRow, const QString& columnName);
+    // Records came into the grid or left it.
+    void shownRecordsChanged();
     void keyPressed(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
@@ -110,7 +118,17 @@ protected:
 private:
     void commit(int sourceRow, int position, const QVariant& value);
     void followTable(int row);
+    void tableMoved(int row);
+    void tableRowsLeaving(int first, int last);
     void gridRowChanged(int proxyRow);
+    int recordOfRow(int proxyRow) const;
+    void focusRow(int proxyRow);
+    void refocus(int fallbackRow);
+    void changeExpansion(const std::function<void()>& change);
+    bool settleBeforePress(QMouseEvent* event);
+    void replayShifted(QMouseEvent* event);
+    void holdRowsWhilePressed();
+    void releaseRows();
     void headerClicked(int section);
     void columnDropped(const GridDrag::Payload& payload, int visualIndex);
     void startHeaderDrag(int section);
@@ -137,6 +155,16 @@ private:
     QPointer<ColumnChooser> m_chooser;
     QPointer<QMenu> m_contextMenu;
     bool m_syncing = false;
+    // While a removal is under way, the record that takes the place of the removed current one.
+    QPersistentModelIndex m_afterRemoval; // of the grid model
+    QPersistentModelIndex m_neighbour;    // of the proxy
+    bool m_removing = false;              // the table is removing its current record
+    int m_rowsLeaving = 0;                // the proxy is removing rows
+    QPersistentModelIndex m_fallback;     // of the proxy: where the focus goes when the record left the grid
+    // A press that a post moved away from its record goes on at the record's new place.
+    int m_pressShift = 0;
+    bool m_replaying = false;
+    bool m_holdingRows = false;
     bool m_nativeStyle = false;
     bool m_spansSet = false;
     bool m_chooserPlaced = false;

@@ -20,7 +20,6 @@ GridModel::GridModel(TableObject* table, QList<GridColumnObject*> columns, QObje
         connect(column, &GridColumnObject::captionChanged, this,
                 [this](int position) { emit headerDataChanged(Qt::Horizontal, position, position); });
     }
-    m_indicatorRow = m_table->recNo();
 }
 
 int GridModel::fieldOf(int position) const
@@ -33,10 +32,7 @@ void GridModel::connectTable()
 {
     TableObject* t = m_table;
     connect(t, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(t, &QAbstractItemModel::modelReset, this, [this] {
-        m_indicatorRow = m_table->recNo();
-        endResetModel();
-    });
+    connect(t, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
     connect(t, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
     connect(t, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
@@ -58,23 +54,6 @@ void GridModel::connectTable()
                 if (first >= 0)
                     emit dataChanged(index(topLeft.row(), first), index(bottomRight.row(), last));
             });
-    connect(t, &TableObject::currentRowChanged, this, &GridModel::currentMoved);
-    connect(t, &TableObject::stateChanged, this, [this] {
-        if (!m_table->controlsDisabled() && m_indicatorRow >= 0 && m_indicatorRow < rowCount())
-            emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
-    });
-}
-
-void GridModel::currentMoved(int row)
-{
-    const int old = m_indicatorRow;
-    m_indicatorRow = row;
-    if (m_table->controlsDisabled())
-        return;
-    if (old >= 0 && old < rowCount())
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0 && row < rowCount())
-        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -133,19 +112,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
             return c->caption();
         return {};
     }
-    // Row indicator: the current record, marked by its edit state.
-    if (role == Qt::DisplayRole) {
-        if (section != m_indicatorRow || !m_table)
-            return QString();
-        switch (m_table->state()) {
-        case TableObject::State::Edit:
-            return QStringLiteral("✎");
-        case TableObject::State::Insert:
-            return QStringLiteral("✱");
-        default:
-            return QStringLiteral("▶");
-        }
-    }
+    // The row indicator is the proxy's: it marks the focused row.
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};
@@ -247,15 +214,16 @@ CatalogueProxy::CatalogueProxy(GridModel* source, const GridDef& definition, QOb
             [this](const QModelIndex&, int first, int last) { sourceRowsInserted(first, last); });
     connect(source, &QAbstractItemModel::headerDataChanged, this,
             [this](Qt::Orientation orientation, int first, int last) {
-                if (orientation == Qt::Horizontal) {
+                if (orientation == Qt::Horizontal)
                     emit headerDataChanged(orientation, first, last);
-                    return;
-                }
-                for (int r = first; r <= last; ++r) {
-                    if (const int row = rowOf(r); row >= 0)
-                        emit headerDataChanged(Qt::Vertical, row, row);
-                }
             });
+    // The indicator shows the current record's edit state.
+    if (TableObject* table = source->table()) {
+        connect(table, &TableObject::stateChanged, this, [this, table] {
+            if (const int row = indicatorRow(); row >= 0 && !table->controlsDisabled())
+                emit headerDataChanged(Qt::Vertical, row, row);
+        });
+    }
     resetAll();
 }
 
@@ -1056,6 +1024,57 @@ int CatalogueProxy::rowOf(int sourceRow) const
     return sourceRow >= 0 && sourceRow < int(m_rowOfSource.size()) ? m_rowOfSource[sourceRow] : -1;
 }
 
+int CatalogueProxy::firstRecordOf(int row) const
+{
+    if (kind(row) != RowKind::Group)
+        return -1;
+    const Node* node = m_flat[row].node;
+    return node->begin < node->end ? m_order[node->begin] : -1;
+}
+
+int CatalogueProxy::groupRowHolding(int sourceRow) const
+{
+    if (m_groupKeys.isEmpty() || rowOf(sourceRow) >= 0 || sourceRow < 0 || sourceRow >= int(m_accepted.size()) ||
+        !m_accepted[sourceRow])
+        return -1;
+    const auto at = std::find(m_order.begin(), m_order.end(), sourceRow);
+    if (at == m_order.end())
+        return -1;
+    const int position = int(at - m_order.begin());
+    // The innermost group row shown around it comes last in the list.
+    int holding = -1;
+    for (int row = 0; row < int(m_flat.size()); ++row) {
+        const Entry& e = m_flat[row];
+        if (e.kind == RowKind::Group && e.node->begin <= position && position < e.node->end)
+            holding = row;
+    }
+    return holding;
+}
+
+void CatalogueProxy::reveal(int sourceRow)
+{
+    for (int row = groupRowHolding(sourceRow); row >= 0; row = groupRowHolding(sourceRow)) {
+        Node* node = m_flat[row].node;
+        if (node->expanded)
+            break;
+        node->expanded = true;
+        m_expanded.insert(node->path);
+        publish();
+    }
+}
+
+void CatalogueProxy::setIndicatorRow(int row)
+{
+    const int old = indicatorRow();
+    m_indicator = row >= 0 && row < rowCount() ? QPersistentModelIndex(index(row, 0)) : QPersistentModelIndex();
+    if (old == row)
+        return;
+    if (old >= 0 && old < rowCount())
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < rowCount())
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
 QModelIndex CatalogueProxy::mapToSource(const QModelIndex& index) const
 {
     const int row = sourceRow(index.row());
@@ -1189,11 +1208,20 @@ QVariant CatalogueProxy::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation == Qt::Horizontal)
         return m_source->headerData(section, orientation, role);
-    const int row = sourceRow(section);
-    if (row >= 0)
-        return m_source->headerData(row, orientation, role);
-    if (role == Qt::DisplayRole)
-        return QString();
+    if (role == Qt::DisplayRole) {
+        // The focused row carries the mark, shown by the current record's edit state.
+        const TableObject* table = m_source->table();
+        if (section != indicatorRow() || !table)
+            return QString();
+        switch (table->state()) {
+        case TableObject::State::Edit:
+            return QStringLiteral("✎");
+        case TableObject::State::Insert:
+            return QStringLiteral("✱");
+        default:
+            return QStringLiteral("▶");
+        }
+    }
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};

@@ -14,7 +14,7 @@
 #include <vector>
 
 // The grid's columns over a table object: column i is the design's column i, headed by its
-// caption. The vertical header is the row indicator.
+// caption.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,11 +38,9 @@ public:
 
 private:
     void connectTable();
-    void currentMoved(int row);
 
     QPointer<TableObject> m_table;
     QList<GridColumnObject*> m_columns;
-    int m_indicatorRow = -1;
 };
 
 // What the grid shows of its model: the rows that pass the filter row, sorted, and, while the
@@ -92,6 +90,21 @@ public:
     // Source row of a data row, -1 for others; the row showing a source row, -1 when not shown.
     int sourceRow(int row) const;
     int rowOf(int sourceRow) const;
+    // A group row stands for the first record shown in it; -1 for other rows and empty groups.
+    int firstRecordOf(int row) const;
+    // The group row that shows a record hidden in a collapsed group, -1 when the record passes
+    // no filter or is shown itself.
+    int groupRowHolding(int sourceRow) const;
+    // The record passes the filter row: it is shown, or hidden in a collapsed group.
+    bool passesFilter(int sourceRow) const
+    {
+        return sourceRow >= 0 && sourceRow < int(m_accepted.size()) && m_accepted[sourceRow];
+    }
+    // Opens the collapsed groups around a record that passes the filter.
+    void reveal(int sourceRow);
+    // The row the row indicator marks: the grid's focused row, kept across every rearrangement.
+    void setIndicatorRow(int row);
+    int indicatorRow() const { return m_indicator.isValid() ? m_indicator.row() : -1; }
     QModelIndex mapToSource(const QModelIndex& index) const;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const;
     // Source rows of the data rows shown, top to bottom.
@@ -204,6 +217,8 @@ private:
 
     std::vector<Entry> m_flat;
     std::vector<int> m_rowOfSource;
+
+    QPersistentModelIndex m_indicator;
 
     int m_suspended = 0;
     QSet<int> m_dirty;

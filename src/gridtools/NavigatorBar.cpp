@@ -112,6 +112,47 @@ QList<NavButtonSpec> NavigatorBar::standardButtons(const QString& prefix)
     };
 }
 
+void NavigatorBar::setShownRecords(std::function<bool(int row)> shown)
+{
+    m_shown = std::move(shown);
+    updateStates();
+}
+
+int NavigatorBar::shownFrom(int row, int direction) const
+{
+    for (const int count = m_table->recordCount(); row >= 0 && row < count; row += direction) {
+        if (m_shown(row))
+            return row;
+    }
+    return -1;
+}
+
+bool NavigatorBar::currentShown() const
+{
+    if (m_table->isEmpty())
+        return false;
+    return !m_shown || m_table->state() == TableObject::State::Insert || m_shown(m_table->recNo());
+}
+
+void NavigatorBar::step(int distance)
+{
+    if (!m_shown) {
+        m_table->moveBy(distance);
+        return;
+    }
+    // One shown record after another; at the end the last one shown stays.
+    const int direction = distance < 0 ? -1 : 1;
+    int target = m_table->recNo();
+    for (int i = 0; i != distance; i += direction) {
+        const int next = shownFrom(target + direction, direction);
+        if (next < 0)
+            break;
+        target = next;
+    }
+    if (target >= 0 && target != m_table->recNo())
+        m_table->moveTo(target);
+}
+
 void NavigatorBar::press(NavButton kind)
 {
     CommandGuard::run([&] {
@@ -119,32 +160,38 @@ void NavigatorBar::press(NavButton kind)
             return;
         switch (kind) {
         case NavButton::First:
-            m_table->first();
+            if (const int row = m_shown ? shownFrom(0, 1) : -1; row >= 0)
+                m_table->moveTo(row);
+            else if (!m_shown)
+                m_table->first();
             break;
         case NavButton::JumpBack:
-            m_table->moveBy(-10);
+            step(-10);
             break;
         case NavButton::Prior:
-            m_table->prior();
+            step(-1);
             break;
         case NavButton::Next:
-            m_table->next();
+            step(1);
             break;
         case NavButton::JumpForward:
-            m_table->moveBy(10);
+            step(10);
             break;
         case NavButton::Last:
-            m_table->last();
+            if (const int row = m_shown ? shownFrom(m_table->recordCount() - 1, -1) : -1; row >= 0)
+                m_table->moveTo(row);
+            else if (!m_shown)
+                m_table->last();
             break;
         case NavButton::Append:
             m_table->append();
             break;
         case NavButton::Edit:
-            if (!m_table->isEmpty())
+            if (currentShown())
                 m_table->edit();
             break;
         case NavButton::Delete:
-            if (!m_table->isEmpty())
+            if (currentShown())
                 m_table->deleteRecord();
             break;
         case NavButton::Cancel:
@@ -167,24 +214,27 @@ void NavigatorBar::updateStates()
     const bool editing = m_table->state() == TableObject::State::Edit || m_table->state() == TableObject::State::Insert;
     const int row = m_table->recNo();
     const int count = m_table->recordCount();
+    const bool before = m_shown && active ? shownFrom(row - 1, -1) >= 0 : row > 0;
+    const bool after = m_shown && active ? shownFrom(row + 1, 1) >= 0 : row < count - 1;
+    const bool shown = currentShown();
     for (const auto& [entry, button] : m_buttons) {
         bool enabled = active;
         switch (entry.kind) {
         case NavButton::First:
         case NavButton::JumpBack:
         case NavButton::Prior:
-            enabled = enabled && (row > 0 || editing);
+            enabled = enabled && (before || editing);
             break;
         case NavButton::Next:
         case NavButton::JumpForward:
         case NavButton::Last:
-            enabled = enabled && (row < count - 1 || editing);
+            enabled = enabled && (after || editing);
             break;
         case NavButton::Edit:
-            enabled = enabled && !editing && !m_table->isEmpty() && !m_table->isReadOnly();
+            enabled = enabled && !editing && shown && !m_table->isReadOnly();
             break;
         case NavButton::Delete:
-            enabled = enabled && !m_table->isEmpty() && !m_table->isReadOnly();
+            enabled = enabled && shown && !m_table->isReadOnly();
             break;
         case NavButton::Cancel:
         case NavButton::Post:

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QToolButton;
 class TableObject;
 
@@ -44,14 +46,23 @@ public:
     QToolButton* button(NavButton kind) const;
     static QList<NavButtonSpec> standardButtons(const QString& prefix);
 
+    // The records a grid shows of the table. The moving buttons step in table order over these
+    // alone, and edit and delete act only on a record the grid shows.
+    void setShownRecords(std::function<bool(int row)> shown);
+    // The grid's rows changed.
+    void updateStates();
+
 signals:
     // After the button's own move or edit; handlers that follow a navigator step listen here.
     void clicked(NavButton kind);
 
 private:
     void press(NavButton kind);
-    void updateStates();
+    void step(int distance);
+    int shownFrom(int row, int direction) const; // the first shown record from row on, -1 if none
+    bool currentShown() const;
 
     TableObject* m_table;
     QList<QPair<NavButtonSpec, QToolButton*>> m_buttons;
+    std::function<bool(int)> m_shown;
 };

@@ -277,6 +277,9 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     connect(cxGrid1, &CatalogueGrid::cellClicked, this, [this] { CommandGuard::run([this] { View1CellClick(); }); });
     connect(cxGrid1, &CatalogueGrid::keyPressed, this, [this] { View1KeyDown(); });
     cxGrid1->view()->viewport()->installEventFilter(this);
+    // The navigator strip moves over the records the grid shows.
+    abcNavPanel2->setShownRecords([this](int row) { return cxGrid1->showsRecord(row); });
+    connect(cxGrid1, &CatalogueGrid::shownRecordsChanged, abcNavPanel2, &NavigatorBar::updateStates);
     connect(abcNavPanel2, &NavigatorBar::clicked, this, [this](NavButton kind) {
         switch (kind) {
         case NavButton::First:

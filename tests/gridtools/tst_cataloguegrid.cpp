@@ -132,9 +132,13 @@ private slots:
              leftHalfOf(grid.header(), 0));
         QCOMPARE(groupColumns(grid), texts({"Dateipfad+"}));
 
-        // Group rows span the row, open with the Right key and with a click on their button.
+        // Grouping keeps the current record in sight: its group is open.
         QTableView* view = grid.view();
         CatalogueProxy* proxy = grid.proxy();
+        QVERIFY(s.shown().contains(s.fixture.names({s.fixture.table()->recNo()}).first()));
+        grid.setAllExpanded(false);
+
+        // Group rows span the row, open with the Right key and with a click on their button.
         QCOMPARE(proxy->rowCount(), 3);
         QCOMPARE(view->columnSpan(0, 0), proxy->columnCount());
         QVERIFY(s.shown().isEmpty());
