@@ -39,23 +39,23 @@ QString packedText(qint64 packed)
 void writeOut(QSaveFile& file, QByteArray& buffer)
 {
     if (file.write(buffer) != buffer.size())
-        throw OrdnixError(
-            QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(file.fileName(), file.errorString()));
+        throw OrdnixError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                              .arg(file.fileName(), file.errorString()));
     buffer.clear();
 }
 
 void openForWriting(QSaveFile& file)
 {
     if (!file.open(QIODevice::WriteOnly))
-        throw OrdnixError(
-            QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(file.fileName(), file.errorString()));
+        throw OrdnixError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                              .arg(file.fileName(), file.errorString()));
 }
 
 void commit(QSaveFile& file)
 {
     if (!file.commit())
-        throw OrdnixError(
-            QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(file.fileName(), file.errorString()));
+        throw OrdnixError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                              .arg(file.fileName(), file.errorString()));
 }
 
 // The value a cell stands for, in the form setValue takes; an empty cell is a null value.
@@ -108,8 +108,8 @@ QVariant cellValue(const FieldDef& field, const QString& text)
     case FieldType::DateTime: {
         const QDateTime parsed = Csv::parseDateTime(text);
         if (!parsed.isValid())
-            throw OrdnixError(QStringLiteral("„%1“ ist kein Datum der Form TT.MM.JJJJ hh:mm:ss (Feld „%2“).")
-                                  .arg(text, field.name));
+            throw OrdnixError(
+                QStringLiteral("„%1“ ist kein Datum der Form TT.MM.JJJJ hh:mm:ss (Feld „%2“).").arg(text, field.name));
         return parsed;
     }
     }
@@ -199,18 +199,18 @@ QHash<QString, QString> settingsCaptions(const TableObject* variablen, const QSt
         const char* field;
     };
     static const Relabel relabels[] = {
-        {"a1", "Bilddaten", "Automarke"},  {"a2", "Bilddaten", "SpezialUniversalProdukt"},
+        {"a1", "Bilddaten", "Automarke"},     {"a2", "Bilddaten", "SpezialUniversalProdukt"},
         {"a3", "Bilddaten", "Produktgruppe"}, {"a4", "Bilddaten", "Produktbildvariante"},
-        {"a5", "Bilddaten", "Sonstiges"},  {"a6", "Bilddaten", "Sonstiges1"},
-        {"b1", "archiv00", "recnr"},       {"b2", "archiv00", "Name"},
-        {"b3", "archiv00", "Medium"},      {"b4", "archiv00", "Rubrik"},
-        {"b5", "archiv00", "Lagerort"},    {"b6", "archiv00", "Freifeld1"},
-        {"b7", "archiv00", "Freifeld2"},   {"b8", "archiv00", "Freifeld3"},
-        {"c1", "Archiv01", "Liednr"},      {"c2", "Archiv01", "Titel"},
-        {"c3", "Archiv01", "Songtext"},    {"c4", "Archiv01", "Interpret"},
-        {"c5", "Archiv01", "Laenge"},      {"d1", "Media", "Beschreibung"},
-        {"d2", "Media", "Sonstiges"},      {"d3", "Media", "Sonstiges1"},
-        {"d4", "Media", "Freifeld1"},      {"d5", "Media", "Freifeld2"},
+        {"a5", "Bilddaten", "Sonstiges"},     {"a6", "Bilddaten", "Sonstiges1"},
+        {"b1", "archiv00", "recnr"},          {"b2", "archiv00", "Name"},
+        {"b3", "archiv00", "Medium"},         {"b4", "archiv00", "Rubrik"},
+        {"b5", "archiv00", "Lagerort"},       {"b6", "archiv00", "Freifeld1"},
+        {"b7", "archiv00", "Freifeld2"},      {"b8", "archiv00", "Freifeld3"},
+        {"c1", "Archiv01", "Liednr"},         {"c2", "Archiv01", "Titel"},
+        {"c3", "Archiv01", "Songtext"},       {"c4", "Archiv01", "Interpret"},
+        {"c5", "Archiv01", "Laenge"},         {"d1", "Media", "Beschreibung"},
+        {"d2", "Media", "Sonstiges"},         {"d3", "Media", "Sonstiges1"},
+        {"d4", "Media", "Freifeld1"},         {"d5", "Media", "Freifeld2"},
         {"d6", "Media", "Freifeld3"},
     };
     QHash<QString, QString> captions;
@@ -319,9 +319,10 @@ ImportOutcome Import::run(const QString& path)
         const int line = reader.lineNumber();
         if (result == Csv::Reader::TooLong) {
             ++outcome.failed;
-            report(QStringLiteral("Zeile %1: Der Datensatz ist länger als %2 MB; der Rest der Datei wird nicht gelesen.")
-                       .arg(line)
-                       .arg(m_recordLimit / (1024 * 1024)));
+            report(
+                QStringLiteral("Zeile %1: Der Datensatz ist länger als %2 MB; der Rest der Datei wird nicht gelesen.")
+                    .arg(line)
+                    .arg(m_recordLimit / (1024 * 1024)));
             break;
         }
         if (cells.size() == 1 && cells.front().isEmpty())

@@ -61,7 +61,7 @@ void appendRecord(QByteArray& out, const QStringList& fields)
 
 QString formatNumber(double value)
 {
-    return germanNumbers().toString(value, 'g', QLocale::FloatingPointShortest);
+    return germanNumbers().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString formatDateTime(const QDateTime& value)
