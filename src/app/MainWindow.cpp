@@ -84,6 +84,7 @@ void MainWindow::bindCommands()
     bindMediaCommands(*this);
     bindGridCommands(*this);
     bindToolCommands(*this);
+    bindCsvCommands(*this);
 }
 
 QString MainWindow::makerWebSite()

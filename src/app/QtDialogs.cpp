@@ -28,6 +28,11 @@ QStringList QtDialogs::openFiles(const QString& filter)
     return QFileDialog::getOpenFileNames(m_parent, QString(), QString(), filter);
 }
 
+QString QtDialogs::saveFile(const QString& title, const QString& suggestedName, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
+}
+
 QString QtDialogs::chooseFolder(const QString& title)
 {
     return QFileDialog::getExistingDirectory(m_parent, title);

@@ -23,6 +23,12 @@ public:
     {
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
     }
+    QString saveFile(const QString& title, const QString& suggestedName, const QString&) override
+    {
+        titles.append(title);
+        suggestedNames.append(suggestedName);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
     QString chooseFolder(const QString& title) override
     {
         titles.append(title);
@@ -39,12 +45,14 @@ public:
     QQueue<bool> confirmAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
+    QQueue<QString> saveAnswers;
     QQueue<QString> fontAnswers;
 
     QStringList confirmations;
     QStringList messages;
     QStringList titles;
     QStringList fontRequests;
+    QStringList suggestedNames;
     QStringList errors;
     int aboutShown = 0;
 };
