@@ -25,6 +25,7 @@ namespace {
 
 const QString csvFilter = QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)");
 constexpr int listedProblems = 50;
+constexpr int statusSeconds = 30;
 
 // The grid whose context menu was opened last; without one, the main grid of the current page.
 CatalogueGrid* exportGrid(MainWindow& window, const QPointer<CatalogueGrid>& lastMenuGrid)
@@ -57,7 +58,8 @@ void actCsvExportExecute(MainWindow& window, CatalogueGrid* grid)
             cells.append(CsvTable::cellText(table, rows[i], column->fieldIndex()));
         return cells;
     });
-    window.statusBar()->showMessage(QStringLiteral("%1 Zeilen nach „%2“ exportiert.").arg(rows.size()).arg(path));
+    window.statusBar()->showMessage(QStringLiteral("%1 Zeilen nach „%2“ exportiert.").arg(rows.size()).arg(path),
+                                    statusSeconds * 1000);
 }
 
 void actCsvImportExecute(MainWindow& window)
