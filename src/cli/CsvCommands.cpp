@@ -1,8 +1,11 @@
 #include "cli/CsvCommands.h"
 
+#include "cli/CliCatalogue.h"
 #include "cli/Console.h"
+#include "data/CsvDump.h"
 #include "data/CsvTable.h"
 #include "data/DataModule.h"
+#include "data/Schema.h"
 #include "data/TableObject.h"
 
 #include <QFileInfo>
@@ -39,18 +42,21 @@ int ExportCommand::execute(const QCommandLineParser& parser, const QStringList& 
         return usageError(problem);
     const QString path = QFileInfo(positional[0]).absoluteFilePath();
 
-    auto data = openCatalogue(parser);
-    CsvTableAccess access(*data, tableName);
+    const CliConnection connection(parser.value(QStringLiteral("database")));
     Console::catchInterrupt();
     int written = 0;
+    bool stopped = false;
     {
-        Progress progress(QStringLiteral("export"), QStringLiteral("Zeilen"), access.table()->recordCount());
-        written = CsvTable::exportTable(access.table(), path, [&progress](int done, int) {
-            progress.update(done);
-            return !Console::interrupted();
-        });
+        Progress progress(QStringLiteral("export"), QStringLiteral("Zeilen"), 0);
+        written = CsvTable::dumpTable(connection.database(), catalogueTable(tableName), path,
+                                      [&progress, &stopped](int done, int total) {
+                                          progress.setTotal(total);
+                                          progress.update(done);
+                                          stopped = done < total && Console::interrupted();
+                                          return !stopped;
+                                      });
     }
-    if (Console::interrupted()) {
+    if (stopped) {
         Console::printError(QStringLiteral("ordnix-cli export: abgebrochen; „%1“ wurde nicht geschrieben.").arg(path));
         return Fault;
     }

@@ -36,6 +36,35 @@ QString packedText(qint64 packed)
     return QString::fromLatin1(buffer);
 }
 
+// "TT.MM.JJJJ hh:mm:ss" read without the time-zone look-ups of a QDateTime, which cost more
+// than the rest of a row; 0 for any other form.
+qint64 packedDate(const QString& text)
+{
+    if (text.size() != 19 || text[2] != u'.' || text[5] != u'.' || text[10] != u' ' || text[13] != u':' ||
+        text[16] != u':')
+        return 0;
+    bool ok = true;
+    const auto number = [&text, &ok](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = text[i].unicode();
+            ok = ok && c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const int day = number(0, 2);
+    const int month = number(3, 2);
+    const int year = number(6, 4);
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    if (!ok || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return 0;
+    // The table objects' packed form of a local date and time.
+    return ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100000 + second * 1000;
+}
+
 void writeOut(QSaveFile& file, QByteArray& buffer)
 {
     if (file.write(buffer) != buffer.size())
@@ -106,6 +135,8 @@ QVariant cellValue(const FieldDef& field, const QString& text)
         return number;
     }
     case FieldType::DateTime: {
+        if (const qint64 packed = packedDate(text))
+            return packed;
         const QDateTime parsed = Csv::parseDateTime(text);
         if (!parsed.isValid())
             throw OrdnixError(
@@ -139,39 +170,6 @@ QString cellText(const TableObject* table, int row, int field)
         return packedText(stored.toLongLong());
     }
     return stored.toString();
-}
-
-int exportTable(const TableObject* table, const QString& path, const std::function<bool(int, int)>& progress)
-{
-    const TableDef& def = table->definition();
-    QStringList header;
-    for (const FieldDef& field : def.fields)
-        header.append(field.name);
-    const int count = table->recordCount();
-    const int fields = int(def.fields.size());
-
-    QSaveFile file(path);
-    openForWriting(file);
-    QByteArray buffer = Csv::byteOrderMark();
-    Csv::appendRecord(buffer, header);
-    QStringList cells;
-    for (int row = 0; row < count; ++row) {
-        if (progress && (row & 1023) == 0 && !progress(row, count)) {
-            file.cancelWriting();
-            return row;
-        }
-        cells.clear();
-        for (int f = 0; f < fields; ++f)
-            cells.append(cellText(table, row, f));
-        Csv::appendRecord(buffer, cells);
-        if (buffer.size() >= flushAt)
-            writeOut(file, buffer);
-    }
-    writeOut(file, buffer);
-    commit(file);
-    if (progress)
-        progress(count, count);
-    return count;
 }
 
 void writeFile(const QString& path, const QStringList& header, int rowCount,

@@ -8,22 +8,17 @@
 
 class TableObject;
 
-// A catalogue table to and from CSV files (platform/Csv.h), through its table object: the export
-// for exchange writes every field under its field name, the import takes the columns a file's
-// first line names and posts each row on its own.
+// A catalogue table to and from CSV files (platform/Csv.h), through its table object: cells in
+// the spreadsheet form, and the import, which takes the columns a file's first line names and
+// posts each row on its own.
 namespace CsvTable {
 
 // The text a cell gets for a stored value of the field (dates, numbers in the German form,
 // pictures in Base64).
 QString cellText(const TableObject* table, int row, int field);
 
-// Every field of the table under its field name, every row in table order. The file appears
-// whole or not at all. progress gets the rows written and the row count now and then; it may
-// return false to stop, and then no file is written. Returns the rows written.
-int exportTable(const TableObject* table, const QString& path,
-                const std::function<bool(int done, int total)>& progress = {});
-
-// Writes a header and rows the caller formats, e.g. what a grid shows.
+// Writes a header and rows the caller formats, e.g. what a grid shows. The file appears whole or
+// not at all. (The export of a whole table is dumpTable in data/CsvDump.h.)
 void writeFile(const QString& path, const QStringList& header, int rowCount,
                const std::function<QStringList(int row)>& rowFields);
 
