@@ -55,7 +55,8 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
 
     Console::catchInterrupt();
     const int before = bild->recordCount();
-    int seen = 0;
+    int next = 0;     // the entry the run is on
+    int finished = 0; // entries done: each has its record, new or found
     bool cancelled = false;
     QString failure;
     {
@@ -64,13 +65,20 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
         hooks.progress = [&](int) {
             if (Console::interrupted())
                 throw Interrupted{};
+            finished = next++;
             progress.setTotal(scan.GalleryFileCount);
-            progress.update(seen++);
+            progress.update(finished);
+        };
+        // Also while the next picture decodes: nothing of it is written before its decoding ends.
+        hooks.idle = [] {
+            if (Console::interrupted())
+                throw Interrupted{};
         };
         ImportRun run(bild, scan, values, values.ImagesPerPage, hooks);
         try {
             run.CreateHTML1(scan.ChosenFolder + QLatin1String("image_1.htm"));
-            progress.update(seen);
+            finished = scan.GalleryFileCount;
+            progress.update(finished);
         } catch (const Interrupted&) {
             cancelled = true;
         } catch (const OrdnixError& error) {
@@ -84,9 +92,9 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
                           .arg(scan.ChosenFolder)
                           .arg(scan.GalleryFileCount)
                           .arg(added)
-                          .arg(std::max(0, seen - added - (failure.isEmpty() ? 0 : 1)));
+                          .arg(std::max(0, finished - added));
     if (cancelled)
-        summary += QStringLiteral(" Abgebrochen nach %1 Bildern.").arg(seen);
+        summary += QStringLiteral(" Abgebrochen nach %1 Bildern.").arg(finished);
     else if (!failure.isEmpty())
         summary += QStringLiteral(" Der Lauf endete beim fehlerhaften Bild.");
     Console::print(summary);
