@@ -79,11 +79,6 @@ Progress::~Progress()
         active = nullptr;
 }
 
-Progress* Progress::current()
-{
-    return active;
-}
-
 void Progress::update(qint64 done)
 {
     draw(done, m_total > 0 ? double(done) / double(m_total) : 0.0);

@@ -17,20 +17,22 @@ bool interrupted();
 
 } // namespace Console
 
+// The progress of one run on standard error. Only one is shown at a time.
 class Progress
 {
 public:
-    // label: what is counted ("Bilder", "Zeilen"); total may be 0 when unknown.
+    // task: the subcommand's name; unit: what is counted ("Bilder", "Zeilen"); total may be 0
+    // while it is not known.
     Progress(const QString& task, const QString& unit, qint64 total);
     ~Progress();
 
     void setTotal(qint64 total) { m_total = total; }
-    // done counts units; percentOf the share of the work done when it is not counted in units
+    // done units of the total
     void update(qint64 done);
-    void updateShare(qint64 done, qint64 doneOfTotal, qint64 total); // e.g. rows done, bytes of bytes
+    // done units, where the share of the work is measured otherwise (bytes of a file read)
+    void updateShare(qint64 done, qint64 doneOfTotal, qint64 total);
     void finish();
 
-    static Progress* current();
     void clearLine(); // makes room for a message on a terminal
 
 private:

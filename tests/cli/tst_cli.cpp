@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 struct Outcome
@@ -290,6 +293,38 @@ private slots:
         QCOMPARE(rows[0].mid(1, 1) + rows[0].mid(3, 1),
                  (QStringList{QStringLiteral("ä.mp3"), QStringLiteral("Größe")}));
         QCOMPARE(rows[1][3], QStringLiteral("5\" Zoll"));
+    }
+
+    // Ctrl+C ends an import after the row it is on: every row reported as added is in the
+    // catalogue, and the rest of the file is not read.
+    void interruptEndsAnImportBetweenRows()
+    {
+        QTemporaryDir target;
+        const QString copy = target.filePath(QStringLiteral("kopie.db"));
+        Catalogue::create(copy);
+        const QString csv = target.filePath(QStringLiteral("viele.csv"));
+        QByteArray bytes("Dateipfad;Dateiname;Beschreibung\r\n");
+        for (int i = 0; i < 200000; ++i)
+            bytes += "file:///viele/;" + QByteArray::number(i) + ".mp3;Lied " + QByteArray::number(i) + "\r\n";
+        writeFile(csv, bytes);
+
+        QProcess process;
+        process.start(QStringLiteral(ORDNIX_CLI), {QStringLiteral("import"), QStringLiteral("--tabelle"),
+                                                   QStringLiteral("Media"), csv, QStringLiteral("--database"), copy});
+        QVERIFY(process.waitForStarted());
+        // The first progress line: the import is under way.
+        while (!process.readAllStandardError().contains("import: ") && process.state() == QProcess::Running)
+            process.waitForReadyRead(1000);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("Abgebrochen")), qPrintable(out));
+        const int added = out.section(QLatin1Char(' '), 0, 0).toInt();
+        QVERIFY2(added > 0 && added < 200000, qPrintable(out));
+        QCOMPARE(int(rowsOf(copy, QStringLiteral("Media")).size()), added);
     }
 
     // A folder scan as the window's, without gallery pages; the resolution run after it; and the
