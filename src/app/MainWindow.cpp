@@ -89,6 +89,7 @@ void MainWindow::bindCommands()
     bindMediaCommands(*this);
     bindGridCommands(*this);
     bindToolCommands(*this);
+    bindCsvCommands(*this);
 }
 
 // A catalogue that cannot be written is browsed, filtered, zoomed and shown as galleries; what

@@ -8,3 +8,4 @@ void bindDiscCommands(MainWindow& window);
 void bindMediaCommands(MainWindow& window);
 void bindGridCommands(MainWindow& window);
 void bindToolCommands(MainWindow& window);
+void bindCsvCommands(MainWindow& window);

@@ -33,6 +33,11 @@ QStringList QtDialogs::openFiles(const QString& filter)
     return QFileDialog::getOpenFileNames(m_parent, QString(), QString(), filter);
 }
 
+QString QtDialogs::saveFile(const QString& title, const QString& suggestedName, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
+}
+
 QString QtDialogs::chooseFolder(const QString& title)
 {
     return QFileDialog::getExistingDirectory(m_parent, title);
@@ -81,11 +86,6 @@ bool QtDialogs::messageWithAction(const QString& text, const QString& action, co
     box.resize(760, 480);
     box.exec();
     return chosen;
-}
-
-QString QtDialogs::saveFile(const QString& title, const QString& suggested, const QString& filter)
-{
-    return QFileDialog::getSaveFileName(m_parent, title, suggested, filter);
 }
 
 void QtDialogs::showError(const QString& message)

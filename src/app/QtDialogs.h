@@ -18,11 +18,11 @@ public:
     void message(const QString& text) override;
     QStringList openPictures(const QString& title, const QString& filter) override;
     QStringList openFiles(const QString& filter) override;
+    QString saveFile(const QString& title, const QString& suggestedName, const QString& filter) override;
     QString chooseFolder(const QString& title) override;
     QString chooseFont(const QString& family, int pointSize) override;
     void about() override;
     bool messageWithAction(const QString& text, const QString& action, const QString& actionName) override;
-    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
     void showError(const QString& message) override;
 
 private:

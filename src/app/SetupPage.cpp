@@ -9,6 +9,7 @@
 #include "platform/Context.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -102,6 +104,7 @@ SetupPage::SetupPage(DataModule* data, AppContext* context, QWidget* parent)
                                                             {"Freifeld3 :", "d6"}}),
                          QStringLiteral("Feldnamen - Medien Verwaltung"));
     PageControl1->addTab(buildCleanUpTab(), QStringLiteral("Datenbereinigung"));
+    PageControl1->addTab(buildCsvTab(), QStringLiteral("CSV-Import"));
     cxSplitter5->addWidget(PageControl1);
     cxSplitter5->setCollapsible(1, false);
     cxSplitter5->setStretchFactor(1, 1);
@@ -202,6 +205,29 @@ QGroupBox* SetupPage::radioGroup(const char* name, const char* caption, const QS
         });
     });
     return box;
+}
+
+QWidget* SetupPage::buildCsvTab()
+{
+    auto* tab = new QWidget(PageControl1);
+    tab->setObjectName(QStringLiteral("TabSheetCsv"));
+    auto* grid = new QGridLayout(tab);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(2, 1);
+    cbCsvTabelle = new QComboBox(tab);
+    cbCsvTabelle->setObjectName(QStringLiteral("cbCsvTabelle"));
+    // The four catalogue tables, then the lookup lists and the file types.
+    for (const char* table :
+         {"Bilddaten", "archiv00", "Archiv01", "Media", "Typen", "Produktbildvariante", "Produktbezeichnung",
+          "Sonstiges", "Spezialuniversalprodukt", "cdmedium", "cdrubrik", "cdlagerort", "MediaTyp"})
+        cbCsvTabelle->addItem(QLatin1String(table), QLatin1String(table));
+    grid->addWidget(new QLabel(QStringLiteral("Tabelle :"), tab), 0, 0, Qt::AlignRight);
+    grid->addWidget(cbCsvTabelle, 0, 1);
+    btnCsvImport = new QToolButton(tab);
+    btnCsvImport->setObjectName(QStringLiteral("btnCsvImport"));
+    btnCsvImport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    grid->addWidget(btnCsvImport, 1, 1, Qt::AlignLeft);
+    return tab;
 }
 
 QWidget* SetupPage::buildCleanUpTab()

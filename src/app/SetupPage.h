@@ -8,11 +8,13 @@ class DataModule;
 class FieldBinding;
 class NavigatorBar;
 class QButtonGroup;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QToolButton;
 class SqlStatement;
 struct AppContext;
 
@@ -36,6 +38,8 @@ public:
     QGroupBox* cxRadioGroup2 = nullptr;
     QGroupBox* cxRadioGroup3 = nullptr;
     SqlStatement* MSSQL1 = nullptr;
+    QComboBox* cbCsvTabelle = nullptr;   // the table "Aus CSV importieren…" fills
+    QToolButton* btnCsvImport = nullptr; // shows actCsvImport
 
     void SpeedButton2Click();
     void cxRadioGroup1Click(int index);
@@ -46,6 +50,7 @@ private:
     QWidget* buildHtmlTab();
     QWidget* buildCaptionTab(const char* name, const QList<std::pair<const char*, const char*>>& fields);
     QWidget* buildCleanUpTab();
+    QWidget* buildCsvTab();
     QGroupBox* radioGroup(const char* name, const char* caption, const QStringList& items, const QStringList& labels,
                           int group, QWidget* parent);
     void runCleanUp(int group, int index);

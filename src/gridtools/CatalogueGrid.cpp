@@ -236,6 +236,24 @@ QList<int> CatalogueGrid::visibleRows() const
     return m_proxy->dataRows();
 }
 
+QList<int> CatalogueGrid::filteredRows() const
+{
+    return m_proxy->filteredRows();
+}
+
+QList<GridColumnObject*> CatalogueGrid::shownColumns() const
+{
+    QList<GridColumnObject*> shown;
+    for (GridColumnObject* c : m_columns) {
+        if (!c->isHidden())
+            shown.append(c);
+    }
+    std::sort(shown.begin(), shown.end(), [this](const GridColumnObject* a, const GridColumnObject* b) {
+        return m_header->visualIndex(a->position()) < m_header->visualIndex(b->position());
+    });
+    return shown;
+}
+
 QList<int> CatalogueGrid::selectedRows() const
 {
     QList<int> proxyRows;

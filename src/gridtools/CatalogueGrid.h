@@ -54,6 +54,11 @@ public:
     // Source rows (table order positions) of the data rows shown, top to bottom: group rows are
     // not among them, nor the rows of collapsed groups.
     QList<int> visibleRows() const;
+    // Source rows of every data row that passes the filter, in display order, the rows of
+    // collapsed groups included.
+    QList<int> filteredRows() const;
+    // The columns shown, left to right.
+    QList<GridColumnObject*> shownColumns() const;
     // Source rows of the selected data rows, top to bottom.
     QList<int> selectedRows() const;
     // The record is in the grid: it passes the filter row (a collapsed group opens to show it).

@@ -18,6 +18,14 @@ public:
     virtual QStringList openPictures(const QString& title, const QString& filter) = 0;
     // Files to open (multi-select, plain dialog); empty when cancelled.
     virtual QStringList openFiles(const QString& filter) = 0;
+    // A file to write, starting from suggestedName; empty when cancelled.
+    virtual QString saveFile(const QString& title, const QString& suggestedName, const QString& filter)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(suggestedName);
+        Q_UNUSED(filter);
+        return {};
+    }
     // A folder; empty when cancelled.
     virtual QString chooseFolder(const QString& title) = 0;
     // The font family the font dialog holds when it closes, starting from the given one.
@@ -31,13 +39,5 @@ public:
         Q_UNUSED(action);
         Q_UNUSED(actionName);
         return false;
-    }
-    // A file name to save to, `suggested` filled in; empty when cancelled.
-    virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter)
-    {
-        Q_UNUSED(title);
-        Q_UNUSED(suggested);
-        Q_UNUSED(filter);
-        return {};
     }
 };

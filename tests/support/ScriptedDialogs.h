@@ -23,6 +23,12 @@ public:
     {
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
     }
+    QString saveFile(const QString& title, const QString& suggestedName, const QString&) override
+    {
+        titles.append(title);
+        suggestedNames.append(suggestedName);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
     QString chooseFolder(const QString& title) override
     {
         titles.append(title);
@@ -40,25 +46,21 @@ public:
         actions.append(actionName + QLatin1Char(' ') + action);
         return actionAnswers.isEmpty() ? false : actionAnswers.dequeue();
     }
-    QString saveFile(const QString& title, const QString&, const QString&) override
-    {
-        titles.append(title);
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
-    }
     void showError(const QString& text) override { errors.append(text); }
 
     QQueue<bool> confirmAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
+    QQueue<QString> saveAnswers;
     QQueue<QString> fontAnswers;
     QQueue<bool> actionAnswers; // true: the message's extra button
-    QQueue<QString> saveAnswers;
 
     QStringList confirmations;
     QStringList messages;
     QStringList actions; // object name and caption of each message's extra button
     QStringList titles;
     QStringList fontRequests;
+    QStringList suggestedNames;
     QStringList errors;
     int aboutShown = 0;
 };

@@ -215,6 +215,19 @@ QList<CommandEntry> makeEntries()
          .icon = QStringLiteral("emblem-web"),
          .handler = QStringLiteral("dxBarButton9Click")},
 
+        // CSV files for spreadsheets: the rows a grid shows, and rows read into a table
+        {.name = QStringLiteral("actCsvExport"),
+         .caption = QStringLiteral("Als CSV exportieren…"),
+         .hint = QStringLiteral("Die angezeigten Zeilen und Spalten als CSV-Datei für Tabellenkalkulationen speichern"),
+         .icon = QStringLiteral("document-save-as"),
+         .handler = QStringLiteral("actCsvExportExecute")},
+        {.name = QStringLiteral("actCsvImport"),
+         .caption = QStringLiteral("Aus CSV importieren…"),
+         .hint = QStringLiteral("Zeilen einer CSV-Datei in die gewählte Tabelle übernehmen"),
+         .icon = QStringLiteral("document-open"),
+         .handler = QStringLiteral("actCsvImportExecute"),
+         .writes = true},
+
         // Context menus of the disc and media grids
         {.name = QStringLiteral("dxBarButton1"),
          .caption = QStringLiteral("&Spalten hinzufügen - entfernen"),
@@ -400,15 +413,17 @@ QList<CommandContainer> makeContainers()
              "newopen ffnenselektierteDatenstze1 | "
              "OhneVorschauffnenalleDatenstze1 OhneVorschauffnenselektierteDatenstze1 | "
              "actOrdnerbaumEinscannen | SelektierteDatenstzeimIEanzeigen2 | Aut1 AutomarkeausDateinameableiten1 | "
-             "dxBarSubItem7 | Spaltenhinzufgenentfernen1 | Bildauflsungberechnen1 | Store1 Restore1"))},
+             "dxBarSubItem7 | Spaltenhinzufgenentfernen1 | Bildauflsungberechnen1 | Store1 Restore1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu2"), QString(),
-         names(QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1"))},
+         names(QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu3"), QString(),
          names(QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | dxBarButton3 | "
-                              "dxBarButton4 dxBarButton5"))},
-        {Type::PopupMenu, QStringLiteral("dxBarPopupMenu4"), QString(), names(QStringLiteral("AlleMediendatenladen1"))},
+                              "dxBarButton4 dxBarButton5 | actCsvExport"))},
+        {Type::PopupMenu, QStringLiteral("dxBarPopupMenu4"), QString(),
+         names(QStringLiteral("AlleMediendatenladen1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu5"), QString(),
-         names(QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 dxBarButton16 | dxBarButton13"))},
+         names(QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 dxBarButton16 | dxBarButton13 | "
+                              "actCsvExport"))},
 
         {Type::ToolBar, QStringLiteral("ButtonsBilder"), QStringLiteral("Buttons Bilder"),
          names(QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3"))},

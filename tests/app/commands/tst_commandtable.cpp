@@ -32,6 +32,8 @@ public:
 const QStringList allHandlers = {
     QStringLiteral("SelektierteDatenstzeimIEanzeigen1Click"),
     QStringLiteral("actExitExecute"),
+    QStringLiteral("actCsvExportExecute"),
+    QStringLiteral("actCsvImportExecute"),
     QStringLiteral("newopenClick"),
     QStringLiteral("ffnenselektierteDatenstze1Click"),
     QStringLiteral("OhneVorschauffnenalleDatenstze1Click"),
@@ -146,7 +148,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 56); // the rows of entry_data
+        QCOMPARE(declared.size(), 58); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -290,6 +292,13 @@ private slots:
             QStringLiteral("Mediensatz anschauen/anhören"), "", "dxBarButton2Click", "", "ButtonsMedien");
         row("dxBarLargeButton7", QStringLiteral("Hilfe"), QStringLiteral("Hilfe"), "", "dxBarButton10Click", "",
             "ButtonsHilfe");
+        row("actCsvExport", QStringLiteral("Als CSV exportieren…"),
+            QStringLiteral("Die angezeigten Zeilen und Spalten als CSV-Datei für Tabellenkalkulationen speichern"), "",
+            "actCsvExportExecute", "",
+            "dxBarPopupMenu1 dxBarPopupMenu2 dxBarPopupMenu3 dxBarPopupMenu4 dxBarPopupMenu5");
+        row("actCsvImport", QStringLiteral("Aus CSV importieren…"),
+            QStringLiteral("Zeilen einer CSV-Datei in die gewählte Tabelle übernehmen"), "", "actCsvImportExecute", "",
+            "");
     }
 
     void entry()
@@ -378,17 +387,16 @@ private slots:
                               "OhneVorschauffnenselektierteDatenstze1 | actOrdnerbaumEinscannen | "
                               "SelektierteDatenstzeimIEanzeigen2 | Aut1 "
                               "AutomarkeausDateinameableiten1 | dxBarSubItem7 | Spaltenhinzufgenentfernen1 | "
-                              "Bildauflsungberechnen1 | Store1 Restore1");
-        QTest::newRow("dxBarPopupMenu2") << QString()
-                                         << QStringLiteral(
-                                                "dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1");
+                              "Bildauflsungberechnen1 | Store1 Restore1 | actCsvExport");
+        QTest::newRow("dxBarPopupMenu2")
+            << QString() << QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1 | actCsvExport");
         QTest::newRow("dxBarPopupMenu3") << QString()
                                          << QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | "
-                                                           "dxBarButton3 | dxBarButton4 dxBarButton5");
-        QTest::newRow("dxBarPopupMenu4") << QString() << QStringLiteral("AlleMediendatenladen1");
+                                                           "dxBarButton3 | dxBarButton4 dxBarButton5 | actCsvExport");
+        QTest::newRow("dxBarPopupMenu4") << QString() << QStringLiteral("AlleMediendatenladen1 | actCsvExport");
         QTest::newRow("dxBarPopupMenu5") << QString()
                                          << QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 "
-                                                           "dxBarButton16 | dxBarButton13");
+                                                           "dxBarButton16 | dxBarButton13 | actCsvExport");
         QTest::newRow("ButtonsBilder") << QStringLiteral("Buttons Bilder")
                                        << QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3");
         QTest::newRow("ButtonsDVD") << QStringLiteral("Buttons CD") << QStringLiteral("dxBarLargeButton4");

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "cli/Command.h"
+
+// "bilder-einlesen ORDNER": what "Ohne Vorschau einscannen - alle Datensätze" does for a folder:
+// a record and a thumbnail for every picture the catalogue does not hold yet.
+class ImageScanCommand : public Command
+{
+public:
+    QString name() const override { return QStringLiteral("bilder-einlesen"); }
+    QString summary() const override;
+    QStringList positionalNames() const override { return {QStringLiteral("ORDNER")}; }
+
+protected:
+    int execute(const QCommandLineParser& parser, const QStringList& positional) override;
+};
+
+// "aufloesung": the pixel size of every picture record's picture.
+class ResolutionCommand : public Command
+{
+public:
+    QString name() const override { return QStringLiteral("aufloesung"); }
+    QString summary() const override;
+    QStringList positionalNames() const override { return {}; }
+
+protected:
+    int execute(const QCommandLineParser& parser, const QStringList& positional) override;
+};
