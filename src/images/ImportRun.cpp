@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileTimes.h"
 #include "platform/FileUrl.h"
+#include "platform/Fingerprint.h"
 #include "platform/Folders.h"
 #include "platform/OrdnixError.h"
 
@@ -42,6 +43,7 @@ struct Decoded
     Pictures::Thumbnail thumbnail;
     qint64 size = 0;
     FileTimes times;
+    QString fingerprint; // of the file's content; empty when it could not be read whole
 };
 
 Decoded decode(const QString& path)
@@ -49,6 +51,8 @@ Decoded decode(const QString& path)
     Decoded d;
     d.times = readFileTimes(path);
     d.size = std::max<qint64>(0, fileSize(path));
+    // Hashed before decoding, so the decoder meets the bytes in the page cache.
+    d.fingerprint = fingerprintFile(path).hex;
     d.thumbnail = Pictures::MakeThumbnail(path, thumbWidth, thumbHeight);
     return d;
 }
@@ -191,6 +195,7 @@ QString ImportRun::storedFormBefore(const QString& fileName)
 void ImportRun::CreateHTML1(const QString& pagePath)
 {
     m_skipped.clear();
+    m_fingerprints.clear();
     m_thumbFolderKnown = false;
     ensureFolder(m_values.TempFolder);
     const GallerySettings settings{m_values.HtmlHeading, m_values.HtmlTableWidth, m_values.HtmlFontName};
@@ -403,6 +408,8 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
         throw;
     }
     m_takenThumbnails.insert(thumbName);
+    if (!picture.fingerprint.isEmpty())
+        m_fingerprints.insert(entry, picture.fingerprint);
     if (m_hooks.thumbnailMade)
         m_hooks.thumbnailMade(picture.thumbnail.image);
     return m_bild->recNo();

@@ -3,6 +3,7 @@
 #include "images/SkippedPictures.h"
 #include "platform/Context.h"
 
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -82,6 +83,9 @@ public:
 
     // The pictures the last run passed over, in list order.
     const QList<SkippedPicture>& skipped() const { return m_skipped; }
+    // The content fingerprints of the pictures the last run gave a record, by file name; a
+    // picture that could not be read whole has none.
+    const QHash<QString, QString>& fingerprints() const { return m_fingerprints; }
 
 private:
     struct Decoder;
@@ -105,4 +109,5 @@ private:
     bool m_thumbFolderKnown = false;
     QString m_thumbFolder; // where this run writes thumbnails; empty when nowhere
     QList<SkippedPicture> m_skipped;
+    QHash<QString, QString> m_fingerprints;
 };

@@ -5,6 +5,7 @@
 #include "images/Thumbnails.h"
 #include "platform/CodePage.h"
 #include "platform/FileUrl.h"
+#include "platform/Fingerprint.h"
 #include "platform/Folders.h"
 #include "platform/OrdnixError.h"
 
@@ -35,6 +36,7 @@ struct Fixture
     ScanState state;
     QList<int> progress;
     QList<SkippedPicture> skipped;
+    QHash<QString, QString> fingerprints;
 
     Fixture()
     {
@@ -80,6 +82,7 @@ struct Fixture
         ImportRun run(bild(), state, values, 5, hooks);
         run.CreateHTML1(folder + QStringLiteral("image_1.htm"));
         skipped = run.skipped();
+        fingerprints = run.fingerprints();
     }
 
     // The run's failure message; empty when it ended normally.
@@ -174,6 +177,7 @@ private slots:
             QCOMPARE(QImage(folder + QStringLiteral("thumbnail/") + QLatin1String(e.thumb)).size(), e.thumbSize);
             QVERIFY(f.value(row, "Beschreibung").isNull());
             QVERIFY(f.value(row, "Aufloesung").isNull());
+            QCOMPARE(f.fingerprints.value(QLatin1String(e.name)), fingerprintFile(folder + QLatin1String(e.file)).hex);
         }
         QCOMPARE(f.value(0, "letzteAenderung").toDateTime(), written);
         QVERIFY(f.value(0, "letzterZugriff").toDateTime().isValid());
