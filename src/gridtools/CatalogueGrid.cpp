@@ -198,6 +198,12 @@ QList<int> CatalogueGrid::visibleRows() const
     return m_proxy->dataRows();
 }
 
+QList<int> CatalogueGrid::orderedRows() const
+{
+    const std::vector<int>& order = m_proxy->orderedRows();
+    return QList<int>(order.begin(), order.end());
+}
+
 QList<int> CatalogueGrid::selectedRows() const
 {
     QList<int> proxyRows;

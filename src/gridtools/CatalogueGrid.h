@@ -50,6 +50,9 @@ public:
     // Source rows (table order positions) of the data rows shown, top to bottom: group rows are
     // not among them, nor the rows of collapsed groups.
     QList<int> visibleRows() const;
+    // Source rows of every data row that passes the filter, in display order with all groups
+    // expanded.
+    QList<int> orderedRows() const;
     // Source rows of the selected data rows, top to bottom.
     QList<int> selectedRows() const;
     // A record's value in a column, shown or hidden.

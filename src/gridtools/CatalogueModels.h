@@ -98,6 +98,8 @@ public:
     QList<int> dataRows() const;
     // Data rows that pass the filter, collapsed ones included.
     int filteredCount() const { return int(m_order.size()); }
+    // Source rows of those data rows in display order, as if every group were expanded.
+    const std::vector<int>& orderedRows() const { return m_order; }
 
     // The footer row's text in a column: its summaries over all rows that pass the filter.
     QString footerText(int position) const;
