@@ -305,13 +305,13 @@ QList<CommandEntry> makeEntries()
          .caption = QStringLiteral("Bildzoom an/aus"),
          .icon = QStringLiteral("zoom-in"),
          .handler = QStringLiteral("Image1Click")},
-        // Shown on the image toolbar and in the menu "Ansicht"; the page follows the mark.
+        // Shown on the image toolbar (its hint is its caption, as on every toolbar button) and in
+        // the menu "Ansicht"; the page follows the mark.
         {.name = QStringLiteral("actMiniaturansicht"),
          .caption = QStringLiteral("Miniaturansicht"),
-         .hint = QStringLiteral("Die Bilder der Tabelle als Miniaturen anzeigen"),
          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_T),
          .kind = Kind::Check,
-         .icon = QStringLiteral("view-preview")},
+         .icon = QStringLiteral("image-x-generic")},
         {.name = QStringLiteral("dxBarLargeButton3"),
          .caption = QStringLiteral("zus. Infos an/aus"),
          .icon = QStringLiteral("dialog-information"),

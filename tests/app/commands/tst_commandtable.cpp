@@ -145,7 +145,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 55); // the rows of entry_data
+        QCOMPARE(declared.size(), 56); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -278,6 +278,8 @@ private slots:
             "Image1Click", "", "ButtonsBilder");
         row("dxBarLargeButton3", QStringLiteral("zus. Infos an/aus"), QStringLiteral("zus. Infos an/aus"), "",
             "SpeedButton1Click", "", "ButtonsBilder");
+        row("actMiniaturansicht", QStringLiteral("Miniaturansicht"), QStringLiteral("Miniaturansicht"), "Ctrl+T", "",
+            "off", "mnuAnsicht ButtonsBilder");
         row("dxBarLargeButton4", QStringLiteral("CD einscannen"), QStringLiteral("CD einscannen"), "",
             "dxBarButton12Click", "", "ButtonsDVD");
         row("dxBarLargeButton5", QStringLiteral("Medien einscannen"), QStringLiteral("Medien einscannen"), "",
@@ -339,7 +341,7 @@ private slots:
 
         QTest::newRow("Main Menu") << QStringLiteral("Main Menu")
                                    << QStringLiteral("Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel "
-                                                     "dxBarSubItem4");
+                                                     "mnuAnsicht dxBarSubItem4");
         QTest::newRow("Datei1") << QStringLiteral("&Datei")
                                 << QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1");
         QTest::newRow("Bilderladen1") << QStringLiteral("&Bilder laden")
@@ -353,6 +355,7 @@ private slots:
         QTest::newRow("Setup1") << QStringLiteral("&Setup") << QStringLiteral("Optionen1");
         QTest::newRow("miGridLookandFeel")
             << QStringLiteral("&Tabelleneinstellungen") << QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1");
+        QTest::newRow("mnuAnsicht") << QStringLiteral("&Ansicht") << QStringLiteral("actMiniaturansicht");
         QTest::newRow("KInd1") << QStringLiteral("Kind") << QStringLiteral("miFlat miStandard miUltraFlat");
         QTest::newRow("Optionen2") << QStringLiteral("Optionen")
                                    << QStringLiteral("MultiSelect1 | Indikator1 myShowGroupByBox ColumnAutoWith1");
@@ -384,7 +387,8 @@ private slots:
                                          << QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 "
                                                            "dxBarButton16 | dxBarButton13");
         QTest::newRow("ButtonsBilder") << QStringLiteral("Buttons Bilder")
-                                       << QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3");
+                                       << QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3 "
+                                                         "actMiniaturansicht");
         QTest::newRow("ButtonsDVD") << QStringLiteral("Buttons CD") << QStringLiteral("dxBarLargeButton4");
         QTest::newRow("ButtonsMedien") << QStringLiteral("Buttons Medien")
                                        << QStringLiteral("dxBarLargeButton5 dxBarLargeButton6");
