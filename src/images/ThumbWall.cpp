@@ -6,6 +6,7 @@
 #include "images/ThumbLoader.h"
 #include "platform/CommandGuard.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -213,6 +214,12 @@ ThumbWall::ThumbWall(CatalogueGrid* grid, QWidget* parent)
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (const int row = m_model->sourceRow(index.row()); row >= 0)
             emit recordClicked(row);
+    });
+    // The grid's context menu serves the wall too: its commands work on the same records.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QMenu* menu = m_grid->contextMenu())
+            menu->popup(viewport()->mapToGlobal(pos));
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const int row = m_model->sourceRow(index.row()); row >= 0)
