@@ -49,6 +49,7 @@ QList<LayoutStore::Entry> mainStoreEntries()
         {QStringLiteral("actMultiSelect"), checked},
         {QStringLiteral("actShowGroupByBox"), checked},
         {QStringLiteral("actShowIndicator"), checked},
+        {QStringLiteral("actMiniaturansicht"), checked},
         {QStringLiteral("cxGrid1"), gridProperties},
         {QStringLiteral("cxGrid2"), gridProperties},
         {QStringLiteral("cxGrid2Level2"), levelProperties},

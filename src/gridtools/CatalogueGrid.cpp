@@ -238,7 +238,8 @@ QList<int> CatalogueGrid::visibleRows() const
 
 QList<int> CatalogueGrid::filteredRows() const
 {
-    return m_proxy->filteredRows();
+    const std::vector<int>& order = m_proxy->orderedRows();
+    return QList<int>(order.begin(), order.end());
 }
 
 QList<GridColumnObject*> CatalogueGrid::shownColumns() const

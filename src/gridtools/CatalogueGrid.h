@@ -54,8 +54,8 @@ public:
     // Source rows (table order positions) of the data rows shown, top to bottom: group rows are
     // not among them, nor the rows of collapsed groups.
     QList<int> visibleRows() const;
-    // Source rows of every data row that passes the filter, in display order, the rows of
-    // collapsed groups included.
+    // Source rows of every data row that passes the filter, in display order as if every group
+    // were expanded: the rows of collapsed groups included.
     QList<int> filteredRows() const;
     // The columns shown, left to right.
     QList<GridColumnObject*> shownColumns() const;

@@ -111,8 +111,8 @@ public:
     QList<int> dataRows() const;
     // Data rows that pass the filter, collapsed ones included.
     int filteredCount() const { return int(m_order.size()); }
-    // Their source rows, top to bottom as they show when every group is expanded.
-    QList<int> filteredRows() const { return QList<int>(m_order.begin(), m_order.end()); }
+    // Source rows of those data rows in display order, as if every group were expanded.
+    const std::vector<int>& orderedRows() const { return m_order; }
 
     // The footer row's text in a column: its summaries over all rows that pass the filter.
     QString footerText(int position) const;

@@ -14,6 +14,7 @@
 #include "images/Preview.h"
 #include "images/ResolutionRun.h"
 #include "images/SelectionGallery.h"
+#include "images/ThumbWall.h"
 #include "images/Thumbnails.h"
 #include "platform/CodePage.h"
 #include "platform/CommandGuard.h"
@@ -208,6 +209,9 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     cxGrid1 = new CatalogueGrid(imageGrid(data), data->DSBild, cxGroupBox1);
     cxGrid1->setToolTip(QStringLiteral("RM : selektierte Datensätze anzeigen"));
     gridLayout->addWidget(cxGrid1);
+    cxThumbWall = new ThumbWall(cxGrid1, cxGroupBox1);
+    cxThumbWall->hide();
+    gridLayout->addWidget(cxThumbWall);
     cxSplitter1->addWidget(cxGroupBox1);
 
     // Lower area: thumbnail | details, languages or large picture
@@ -276,6 +280,12 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     // The preview follows clicks, the start of editing and the navigator, not keyboard moves.
     connect(cxGrid1, &CatalogueGrid::cellClicked, this, [this] { CommandGuard::run([this] { View1CellClick(); }); });
     connect(cxGrid1, &CatalogueGrid::keyPressed, this, [this] { View1KeyDown(); });
+    // A click on the wall is a click on the grid's row; a double-click also zooms.
+    connect(cxThumbWall, &ThumbWall::recordClicked, this, [this] { CommandGuard::run([this] { View1CellClick(); }); });
+    connect(cxThumbWall, &ThumbWall::recordDoubleClicked, this, [this] {
+        if (rightArea() != RightArea::Picture)
+            CommandGuard::run([this] { Image1Click(); });
+    });
     cxGrid1->view()->viewport()->installEventFilter(this);
     // The navigator strip moves over the records the grid shows.
     abcNavPanel2->setShownRecords([this](int row) { return cxGrid1->showsRecord(row); });
@@ -744,7 +754,7 @@ void ImagePage::SelektierteDatenstzeimIEanzeigen1Click()
     scan.GallerySource = 2;
     ListBox1->clear();
     QStringList lines;
-    for (int row : cxGrid1->selectedRows()) {
+    for (int row : selectedImageRows()) {
         auto v = [this, row](const char* column) { return cxGrid1->value(row, QLatin1String(column)); };
         lines.append(SelectionGallery::listLine(
             {v("Dateipfad"), v("Dateiname"), v("Beschreibung"), v("Groesse"), v("Aufloesung"), v("Thumbname")}));
@@ -753,6 +763,28 @@ void ImagePage::SelektierteDatenstzeimIEanzeigen1Click()
     ListBox1->addItems(lines);
     CodePage::writeListFile(tempFolder() + QLatin1String("daten.txt"), lines);
     CreateHTML2();
+}
+
+void ImagePage::setThumbWallShown(bool on)
+{
+    if (on == thumbWallShown())
+        return;
+    cxGrid1->setVisible(!on);
+    cxThumbWall->setVisible(on);
+    if (on)
+        cxThumbWall->setFocus();
+    else
+        cxGrid1->view()->setFocus();
+}
+
+bool ImagePage::thumbWallShown() const
+{
+    return !cxThumbWall->isHidden();
+}
+
+QList<int> ImagePage::selectedImageRows() const
+{
+    return thumbWallShown() ? cxThumbWall->selectedRows() : cxGrid1->selectedRows();
 }
 
 void ImagePage::CreateHTML2()

@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedLayout;
+class ThumbWall;
 struct AppContext;
 
 // The image catalogue page: navigator strip, image grid, thumbnail, detail editors, the
@@ -30,6 +31,7 @@ public:
     ImagePage(DataModule* data, AppContext* context, QWidget* parent = nullptr);
 
     CatalogueGrid* cxGrid1 = nullptr;
+    ThumbWall* cxThumbWall = nullptr;
     NavigatorBar* abcNavPanel2 = nullptr;
     QSpinBox* SpinEdit1 = nullptr;
     QProgressBar* LMDProgress1 = nullptr;
@@ -64,6 +66,13 @@ public:
     // thumbnail that is missing or unreadable leaves the preview empty. Used after the runs and
     // at the window's activation, where a failing thumbnail reports nothing.
     void showCurrentRow();
+
+    // "Miniaturansicht": the thumbnail wall in place of the image grid, or the grid again.
+    void setThumbWallShown(bool on);
+    bool thumbWallShown() const;
+    // Source rows of the selected image records: the wall's selection while it is shown, the
+    // grid's otherwise.
+    QList<int> selectedImageRows() const;
 
     // The file paths of the current record's picture and thumbnail.
     void BuildPreviewPaths();

@@ -343,6 +343,13 @@ QList<CommandEntry> makeEntries()
          .caption = QStringLiteral("Bildzoom an/aus"),
          .icon = QStringLiteral("zoom-in"),
          .handler = QStringLiteral("Image1Click")},
+        // Shown on the image toolbar (its hint is its caption, as on every toolbar button) and in
+        // the menu "Ansicht"; the page follows the mark.
+        {.name = QStringLiteral("actMiniaturansicht"),
+         .caption = QStringLiteral("Miniaturansicht"),
+         .shortcut = QKeySequence(Qt::CTRL | Qt::Key_T),
+         .kind = Kind::Check,
+         .icon = QStringLiteral("image-x-generic")},
         {.name = QStringLiteral("dxBarLargeButton3"),
          .caption = QStringLiteral("zus. Infos an/aus"),
          .icon = QStringLiteral("dialog-information"),
@@ -376,7 +383,8 @@ QList<CommandContainer> makeContainers()
 
     return {
         {Type::MenuBar, QStringLiteral("Main Menu"), QStringLiteral("Main Menu"),
-         names(QStringLiteral("Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel dxBarSubItem4"))},
+         names(QStringLiteral("Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel mnuAnsicht "
+                              "dxBarSubItem4"))},
 
         {Type::SubMenu, QStringLiteral("Datei1"), QStringLiteral("&Datei"),
          names(QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1"))},
@@ -392,6 +400,8 @@ QList<CommandContainer> makeContainers()
         {Type::SubMenu, QStringLiteral("Setup1"), QStringLiteral("&Setup"), names(QStringLiteral("Optionen1"))},
         {Type::SubMenu, QStringLiteral("miGridLookandFeel"), QStringLiteral("&Tabelleneinstellungen"),
          names(QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1"))},
+        {Type::SubMenu, QStringLiteral("mnuAnsicht"), QStringLiteral("&Ansicht"),
+         names(QStringLiteral("actMiniaturansicht"))},
         {Type::SubMenu, QStringLiteral("KInd1"), QStringLiteral("Kind"),
          names(QStringLiteral("miFlat miStandard miUltraFlat")), QString(), QString(), false},
         {Type::SubMenu, QStringLiteral("Optionen2"), QStringLiteral("Optionen"),
@@ -426,7 +436,7 @@ QList<CommandContainer> makeContainers()
                               "actCsvExport"))},
 
         {Type::ToolBar, QStringLiteral("ButtonsBilder"), QStringLiteral("Buttons Bilder"),
-         names(QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3"))},
+         names(QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3 actMiniaturansicht"))},
         {Type::ToolBar, QStringLiteral("ButtonsDVD"), QStringLiteral("Buttons CD"),
          names(QStringLiteral("dxBarLargeButton4"))},
         {Type::ToolBar, QStringLiteral("ButtonsMedien"), QStringLiteral("Buttons Medien"),
@@ -447,6 +457,7 @@ QList<PageEnabling> makePageEnabling()
         {QStringLiteral("dxBarLargeButton1"), {true, true, true, true}},
         {QStringLiteral("dxBarLargeButton2"), {true, false, false, false}},
         {QStringLiteral("dxBarLargeButton3"), {true, false, false, false}},
+        {QStringLiteral("actMiniaturansicht"), {true, false, false, false}},
         {QStringLiteral("dxBarLargeButton4"), {true, true, true, true}},
         {QStringLiteral("dxBarLargeButton5"), {true, true, true, true}},
         {QStringLiteral("dxBarLargeButton6"), {false, false, true, false}},

@@ -148,7 +148,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 58); // the rows of entry_data
+        QCOMPARE(declared.size(), 59); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -284,6 +284,8 @@ private slots:
             "Image1Click", "", "ButtonsBilder");
         row("dxBarLargeButton3", QStringLiteral("zus. Infos an/aus"), QStringLiteral("zus. Infos an/aus"), "",
             "SpeedButton1Click", "", "ButtonsBilder");
+        row("actMiniaturansicht", QStringLiteral("Miniaturansicht"), QStringLiteral("Miniaturansicht"), "Ctrl+T", "",
+            "off", "mnuAnsicht ButtonsBilder");
         row("dxBarLargeButton4", QStringLiteral("CD einscannen"), QStringLiteral("CD einscannen"), "",
             "dxBarButton12Click", "", "ButtonsDVD");
         row("dxBarLargeButton5", QStringLiteral("Medien einscannen"), QStringLiteral("Medien einscannen"), "",
@@ -352,7 +354,7 @@ private slots:
 
         QTest::newRow("Main Menu") << QStringLiteral("Main Menu")
                                    << QStringLiteral("Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel "
-                                                     "dxBarSubItem4");
+                                                     "mnuAnsicht dxBarSubItem4");
         QTest::newRow("Datei1") << QStringLiteral("&Datei")
                                 << QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1");
         QTest::newRow("Bilderladen1") << QStringLiteral("&Bilder laden")
@@ -367,6 +369,7 @@ private slots:
         QTest::newRow("Setup1") << QStringLiteral("&Setup") << QStringLiteral("Optionen1");
         QTest::newRow("miGridLookandFeel")
             << QStringLiteral("&Tabelleneinstellungen") << QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1");
+        QTest::newRow("mnuAnsicht") << QStringLiteral("&Ansicht") << QStringLiteral("actMiniaturansicht");
         QTest::newRow("KInd1") << QStringLiteral("Kind") << QStringLiteral("miFlat miStandard miUltraFlat");
         QTest::newRow("Optionen2") << QStringLiteral("Optionen")
                                    << QStringLiteral("MultiSelect1 | Indikator1 myShowGroupByBox ColumnAutoWith1");
@@ -398,7 +401,8 @@ private slots:
                                          << QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 "
                                                            "dxBarButton16 | dxBarButton13 | actCsvExport");
         QTest::newRow("ButtonsBilder") << QStringLiteral("Buttons Bilder")
-                                       << QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3");
+                                       << QStringLiteral("dxBarLargeButton1 dxBarLargeButton2 dxBarLargeButton3 "
+                                                         "actMiniaturansicht");
         QTest::newRow("ButtonsDVD") << QStringLiteral("Buttons CD") << QStringLiteral("dxBarLargeButton4");
         QTest::newRow("ButtonsMedien") << QStringLiteral("Buttons Medien")
                                        << QStringLiteral("dxBarLargeButton5 dxBarLargeButton6");
