@@ -70,14 +70,19 @@ struct ImportRun::Decoder
         , ahead(threads + 2)
         , futures(size_t(names.size()))
     {
-        pool.setMaxThreadCount(threads);
+        pool().setMaxThreadCount(threads);
         fill();
     }
 
-    ~Decoder()
+    // Decodes already under way are not waited for: they touch nothing of the run, and a stopped
+    // run ends at once.
+    ~Decoder() { pool().clear(); }
+
+    // Shared by the runs, so that decodes a run left behind finish there on their own.
+    static QThreadPool& pool()
     {
-        pool.clear();
-        pool.waitForDone();
+        static QThreadPool workers;
+        return workers;
     }
 
     void fill()
@@ -88,7 +93,7 @@ struct ImportRun::Decoder
                 continue;
             auto promise = std::make_shared<std::promise<Decoded>>();
             futures[size_t(i)] = promise->get_future();
-            pool.start([promise, path = folder + names[i]] {
+            pool().start([promise, path = folder + names[i]] {
                 try {
                     promise->set_value(decode(path));
                 } catch (...) {
@@ -100,14 +105,19 @@ struct ImportRun::Decoder
         }
     }
 
-    Decoded take(int i, const std::function<void()>& idle)
+    // The decoded picture, or nothing when the run was stopped while it was still being decoded.
+    std::optional<Decoded> take(int i, const std::function<void()>& idle, const std::function<bool()>& stopped)
     {
         fill();
         std::future<Decoded> future = std::move(*futures[size_t(i)]);
         futures[size_t(i)].reset();
-        while (future.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
+        while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
             if (idle)
                 idle();
+            if (stopped && stopped()) {
+                --inFlight;
+                return std::nullopt;
+            }
         }
         --inFlight;
         fill();
@@ -121,7 +131,6 @@ struct ImportRun::Decoder
     std::vector<std::optional<std::future<Decoded>>> futures;
     qsizetype next = 0;
     int inFlight = 0;
-    QThreadPool pool;
 };
 
 ImportRun::ImportRun(TableObject* bild, ScanState& state, const ProgramValues& values, int imagesPerPage, Hooks hooks)
@@ -352,7 +361,10 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
     const QString ext = extensionOf(entry);
     Decoded picture;
     try {
-        picture = decoder.take(index, m_hooks.idle);
+        std::optional<Decoded> taken = decoder.take(index, m_hooks.idle, m_hooks.cancelled);
+        if (!taken)
+            return -1; // stopped before its decoding ended: nothing of it was written
+        picture = std::move(*taken);
     } catch (const std::bad_alloc&) {
         return skip(entry,
                     QStringLiteral("Das Bild „%1“ kann nicht gelesen werden: Der Arbeitsspeicher reicht nicht aus.")
