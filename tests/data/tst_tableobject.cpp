@@ -331,6 +331,8 @@ private slots:
     void locateByFolderAndName()
     {
         Fixture db;
+        // A catalogue from before files were kept unique may hold a file twice; it still opens.
+        QVERIFY(db.exec(QStringLiteral("DROP INDEX Media_Datei_eindeutig")));
         const QString p1 = QStringLiteral("file:///m/a/");
         const QString p2 = QStringLiteral("file:///m/b/");
         db.addMedia(p1, QStringLiteral("x.mp3")); // 0
