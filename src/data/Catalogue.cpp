@@ -34,7 +34,6 @@ QString describe(const QSqlError& error)
     return text;
 }
 
-
 QString failureText(const QString& location, const QString& what)
 {
     if (Catalogue::isServerLocation(location))
@@ -354,8 +353,9 @@ int Catalogue::schemaVersion(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    if (!q.exec(sqlite ? QStringLiteral("PRAGMA user_version") : QStringLiteral("SELECT max(schemaversion) FROM "
-                                                                                 "ordnix_katalog")) ||
+    if (!q.exec(sqlite ? QStringLiteral("PRAGMA user_version")
+                       : QStringLiteral("SELECT max(schemaversion) FROM "
+                                        "ordnix_katalog")) ||
         !q.next())
         return 0;
     return std::max(1, q.value(0).toInt());
@@ -383,8 +383,7 @@ void createServer(const QString& location)
     try {
         QSqlDatabase db = openServer(location, name);
         QSqlQuery q(db);
-        exec(q,
-             QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"),
+        exec(q, QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"),
              location);
         if (q.next() && q.value(0).toInt() > 0)
             throw OrdnixError(QStringLiteral("Der Katalog %1 kann nicht angelegt werden: Die Datenbank enthält "
@@ -417,7 +416,8 @@ void Catalogue::create(const QString& location)
     const QString& path = location;
     const QFileInfo target(path);
     if (target.exists())
-        fail(path, QStringLiteral("Die Datei gibt es schon; ein neuer Katalog wird nur in einer neuen Datei angelegt."));
+        fail(path,
+             QStringLiteral("Die Datei gibt es schon; ein neuer Katalog wird nur in einer neuen Datei angelegt."));
     if (!ensureFolder(target.absolutePath()))
         fail(path, QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(target.absolutePath()));
     // Built under a temporary name and renamed at the end, so a failed start leaves nothing behind.

@@ -291,8 +291,8 @@ QStringList stepSharedUse(Backend backend)
                             "(strftime('%Y-%m-%dT%H:%M:%S', 'now')))")
                  .arg(log);
         for (const TableDef& def : catalogueTables()) {
-            const std::pair<const char*, const char*> kinds[] = {{"INSERT", "NEW"}, {"UPDATE", "NEW"},
-                                                                 {"DELETE", "OLD"}};
+            const std::pair<const char*, const char*> kinds[] = {
+                {"INSERT", "NEW"}, {"UPDATE", "NEW"}, {"DELETE", "OLD"}};
             for (const auto& [event, row] : kinds) {
                 s << QStringLiteral("CREATE TRIGGER \"%1_log_%2\" AFTER %2 ON \"%1\" BEGIN INSERT INTO %3 "
                                     "(tabelle, zeile, art) VALUES ('%1', %4.rowid, '%5'); END")

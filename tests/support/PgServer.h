@@ -98,11 +98,11 @@ public:
     bool restart()
     {
         const QString data = m_dir.filePath(QStringLiteral("data"));
-        const QString options = QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c fsync=off")
-                                    .arg(m_socketDir);
-        if (!run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-o"), options,
-                                            QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
-                                            QStringLiteral("-w"), QStringLiteral("start")}))
+        const QString options =
+            QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c fsync=off").arg(m_socketDir);
+        if (!run(QStringLiteral("pg_ctl"),
+                 {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                  m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")}))
             return false;
         m_data = data;
         return true;
@@ -165,8 +165,7 @@ private:
         }
         process.setWorkingDirectory(QDir::tempPath());
         process.start(program, args);
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0)
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return fail(tool + QLatin1String(": ") + QString::fromLocal8Bit(process.readAllStandardError()));
         return true;
     }
