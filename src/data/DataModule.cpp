@@ -1,6 +1,7 @@
 #include "data/DataModule.h"
 
 #include "data/Catalogue.h"
+#include "data/ChangeFeed.h"
 #include "data/LogCheckpointer.h"
 #include "platform/OrdnixError.h"
 
@@ -68,7 +69,7 @@ DataSource* DataModule::dataSource(const QString& objectName) const
 void DataModule::DataModuleCreate()
 {
     if (!database().isOpen())
-        Catalogue::connect(m_path, m_connection);
+        Catalogue::connect(m_path, m_connection, &m_report);
     if (!m_checkpointer)
         m_checkpointer = LogCheckpointer::start(database(), m_path);
     // The order in which the tables open: the disc contents follow their disc.
@@ -76,12 +77,17 @@ void DataModule::DataModuleCreate()
          {MSBild, MSTypen, MSProduktbildvariante, MSProduktbezeichnung, MSSonstiges, MSSpezialProdukt, MSVariablen,
           MScdmedium, MScdrubrik, MScdlagerort, MSarchiv00, MSarchiv01, MSMedia, MSMediaTyp})
         table->open();
+    if (!m_feed && m_report.version >= 2) {
+        m_feed = std::make_unique<ChangeFeed>(m_connection, m_tables);
+        m_feed->start();
+    }
 }
 
 void DataModule::DataModuleDestroy()
 {
     if (!QSqlDatabase::contains(m_connection))
         return;
+    m_feed.reset();
     // Pending edits are posted before anything closes: nothing typed is lost at exit.
     QString failures;
     for (TableObject* table :
@@ -118,7 +124,8 @@ int DataModule::countRows(const QString& tableName)
 {
     const TableDef& def = catalogueTable(tableName);
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(def.name)) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(sqlName(Catalogue::backendOf(m_path), def.name))) ||
+        !query.next())
         throw OrdnixError(
             QStringLiteral("Die Tabelle „%1“ kann nicht gezählt werden:\n%2").arg(def.name, query.lastError().text()));
     return query.value(0).toInt();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Catalogue.h"
 #include "data/TableObject.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+class ChangeFeed;
 class LogCheckpointer;
 
 // A table object under the name the window's controls bind to.
@@ -43,7 +45,14 @@ public:
     // Settles pending edits and closes every table and the connection.
     void DataModuleDestroy();
 
+    // The catalogue's location: a file path or a server URI.
     const QString& databasePath() const { return m_path; }
+    bool onServer() const { return Catalogue::isServerLocation(m_path); }
+    // What opening found: the schema version, an upgrade, notes for the status bar.
+    const Catalogue::OpenReport& openReport() const { return m_report; }
+    // Brings other workstations' changes in; nullptr before the module is created, and for an
+    // older catalogue that could not be upgraded.
+    ChangeFeed* changeFeed() const { return m_feed.get(); }
     QSqlDatabase database() const;
     TableObject* table(const QString& objectName) const;
     DataSource* dataSource(const QString& objectName) const;
@@ -92,4 +101,6 @@ private:
     QString m_connection;
     QList<TableObject*> m_tables;
     std::unique_ptr<LogCheckpointer> m_checkpointer;
+    std::unique_ptr<ChangeFeed> m_feed;
+    Catalogue::OpenReport m_report;
 };

@@ -1,0 +1,220 @@
+#include "data/ChangeFeed.h"
+#include "data/DataModule.h"
+#include "platform/OrdnixError.h"
+#include "support/Backends.h"
+#include "support/PlainConnection.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// One catalogue and two workstations on it, each with a data module of its own.
+class TwoWorkstations
+{
+public:
+    TwoWorkstations()
+    {
+        m_plain.exec(QStringLiteral("INSERT INTO Media (Dateipfad, Dateiname) VALUES ('file:///m/', 'a.mp3')"));
+        m_plain.exec(QStringLiteral("INSERT INTO Media (Dateipfad, Dateiname) VALUES ('file:///m/', 'b.mp3')"));
+        a.DataModuleCreate();
+        b.DataModuleCreate();
+    }
+    QList<QVariantList> rows(const QString& sql) const { return m_plain.rows(sql); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_location = Backends::newCatalogue(m_dir);
+    PlainConnection m_plain{m_location};
+
+public:
+    DataModule a{m_location};
+    DataModule b{m_location};
+};
+
+QString text(TableObject* t, int row, const char* field)
+{
+    return t->valueAt(row, t->fieldIndex(QLatin1String(field))).toString();
+}
+
+QStringList names(TableObject* t)
+{
+    QStringList out;
+    for (int row = 0; row < t->recordCount(); ++row)
+        out.append(text(t, row, "Dateiname"));
+    return out;
+}
+
+} // namespace
+
+class TestWorkstations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { Backends::addRows(); }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
+
+    void postChecksWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("other");      // what the second workstation does to record a.mp3
+        QTest::addColumn<QString>("says");       // the first one's message; empty: its post goes through
+        QTest::addColumn<QStringList>("stored"); // Beschreibung, Sonstiges afterwards
+
+        QTest::newRow("same field changed")
+            << QStringLiteral("Beschreibung") << QStringLiteral("an einem anderen Arbeitsplatz geändert")
+            << QStringList{QStringLiteral("von B"), QString()};
+        QTest::newRow("other field changed: both kept")
+            << QStringLiteral("Sonstiges") << QString()
+            << QStringList{QStringLiteral("von A"), QStringLiteral("von B")};
+        QTest::newRow("record deleted") << QStringLiteral("delete")
+                                        << QStringLiteral("an einem anderen Arbeitsplatz gelöscht") << QStringList();
+    }
+
+    void postChecksWhatWasRead()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, says);
+        QFETCH(QStringList, stored);
+
+        TwoWorkstations ws;
+        TableObject* a = ws.a.MSMedia;
+        TableObject* b = ws.b.MSMedia;
+        a->setValue(QStringLiteral("Beschreibung"), QStringLiteral("von A"));
+        if (other == QLatin1String("delete"))
+            b->deleteRecord();
+        else
+            b->setValue(other, QStringLiteral("von B"));
+        b->post();
+
+        if (says.isEmpty()) {
+            a->post();
+        } else {
+            try {
+                a->post();
+                QFAIL("the post overwrote the other workstation's work");
+            } catch (const ConflictError& error) {
+                QVERIFY2(error.message().contains(says), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QStringLiteral("„Media“")), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QStringLiteral("a.mp3")), qPrintable(error.message()));
+                QCOMPARE(error.deleted(), other == QLatin1String("delete"));
+            }
+            // Nothing typed is lost.
+            QCOMPARE(a->state(), TableObject::State::Edit);
+            QCOMPARE(a->value(QStringLiteral("Beschreibung")).toString(), QStringLiteral("von A"));
+        }
+        const auto row = ws.rows(QStringLiteral("SELECT Beschreibung, Sonstiges FROM Media WHERE Dateiname = 'a.mp3'"));
+        QStringList now;
+        for (const QVariant& v : row.value(0))
+            now.append(v.toString());
+        QCOMPARE(now, stored);
+
+        if (!says.isEmpty()) {
+            // Reading again keeps what was typed; the post then goes through as the user's decision.
+            a->reread();
+            QCOMPARE(a->value(QStringLiteral("Beschreibung")).toString(), QStringLiteral("von A"));
+            a->post();
+            QCOMPARE(ws.rows(QStringLiteral("SELECT count(*) FROM Media WHERE Beschreibung = 'von A'"))
+                         .first()
+                         .first()
+                         .toInt(),
+                     1);
+            QCOMPARE(ws.rows(QStringLiteral("SELECT count(*) FROM Media")).first().first().toInt(), 2);
+        }
+    }
+
+    void othersChangesAppearLive()
+    {
+        TwoWorkstations ws;
+        TableObject* a = ws.a.MSMedia;
+        TableObject* b = ws.b.MSMedia;
+        QVERIFY(ws.a.changeFeed());
+        a->moveTo(1); // b.mp3
+        a->setValue(QStringLiteral("Beschreibung"), QStringLiteral("getippt"));
+
+        // Added.
+        b->append();
+        b->setValue(QStringLiteral("Dateipfad"), QStringLiteral("file:///m/"));
+        b->setValue(QStringLiteral("Dateiname"), QStringLiteral("c.mp3"));
+        b->post();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            names(a), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}), 2000);
+        // Changed, including another field of the record being edited here.
+        b->first();
+        b->setValue(QStringLiteral("Sonstiges"), QStringLiteral("neu"));
+        b->post();
+        b->next();
+        b->setValue(QStringLiteral("Sonstiges"), QStringLiteral("auch neu"));
+        b->post();
+        QTRY_COMPARE_WITH_TIMEOUT(text(a, 0, "Sonstiges"), QStringLiteral("neu"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(a, 1, "Sonstiges"), QStringLiteral("auch neu"), 2000);
+        // Deleted, before the current record.
+        b->first();
+        b->deleteRecord();
+        QTRY_COMPARE_WITH_TIMEOUT(names(a), (QStringList{QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}), 2000);
+
+        // The current record stayed, its pending edit untouched, and the post merges.
+        QCOMPARE(a->state(), TableObject::State::Edit);
+        QCOMPARE(a->value(QStringLiteral("Dateiname")).toString(), QStringLiteral("b.mp3"));
+        QCOMPARE(a->value(QStringLiteral("Beschreibung")).toString(), QStringLiteral("getippt"));
+        a->post();
+        QCOMPARE(ws.rows(QStringLiteral("SELECT Beschreibung, Sonstiges FROM Media WHERE Dateiname = 'b.mp3'")),
+                 (QList<QVariantList>{{QStringLiteral("getippt"), QStringLiteral("auch neu")}}));
+
+        // The current record deleted elsewhere, nothing pending: as after a local delete.
+        QTRY_COMPARE_WITH_TIMEOUT(b->recordCount(), 2, 2000);
+        b->moveTo(0);
+        b->deleteRecord();
+        QTRY_COMPARE_WITH_TIMEOUT(names(a), QStringList{QStringLiteral("c.mp3")}, 2000);
+        QCOMPARE(a->recNo(), 0);
+        QCOMPARE(a->state(), TableObject::State::Browse);
+    }
+
+    void aFileIsCataloguedOnce()
+    {
+        TwoWorkstations ws;
+        for (TableObject* t : {ws.a.MSBild, ws.b.MSBild}) {
+            t->append();
+            t->setValue(QStringLiteral("Dateipfad"), QStringLiteral("file:///bilder/"));
+            t->setValue(QStringLiteral("Dateiname"), QStringLiteral("x.jpg"));
+        }
+        ws.a.MSBild->post();
+        QVERIFY_THROWS_EXCEPTION(OrdnixError, ws.b.MSBild->post());
+        QCOMPARE(ws.rows(QStringLiteral("SELECT count(*) FROM Bilddaten")).first().first().toInt(), 1);
+        // Paths longer than a server's index entry still are kept unique.
+        const QString longFolder = QStringLiteral("file:///") + QString(3000, QLatin1Char('d')) + QLatin1Char('/');
+        ws.b.MSBild->cancel();
+        for (TableObject* t : {ws.a.MSBild, ws.b.MSBild}) {
+            t->append();
+            t->setValue(QStringLiteral("Dateipfad"), longFolder);
+            t->setValue(QStringLiteral("Dateiname"), QStringLiteral("x.jpg"));
+        }
+        ws.a.MSBild->post();
+        QVERIFY_THROWS_EXCEPTION(OrdnixError, ws.b.MSBild->post());
+    }
+
+    void discNumbersAreNeverShared()
+    {
+        TwoWorkstations ws;
+        QSet<qlonglong> numbers;
+        for (int i = 0; i < 6; ++i) {
+            TableObject* t = i % 2 ? ws.b.MSarchiv00 : ws.a.MSarchiv00;
+            t->append();
+            t->setValue(QStringLiteral("Name"), QStringLiteral("Disc %1").arg(i));
+            t->post();
+            numbers.insert(t->value(QStringLiteral("recnr")).toLongLong());
+            if (i == 2)
+                t->deleteRecord(); // the largest number so far: it is not handed out again
+        }
+        QCOMPARE(numbers.size(), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkstations)
+#include "tst_workstations.moc"
