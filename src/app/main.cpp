@@ -9,9 +9,48 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
+
+// "--create-catalogue ORT" makes a catalogue and ends, without a window, so that it also runs
+// on a server without a display.
+bool wantsCreation(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], "--create-catalogue", 18) == 0)
+            return true;
+    }
+    return false;
+}
+
+int createCatalogue(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption createOption(
+        QStringLiteral("create-catalogue"),
+        QStringLiteral("Legt einen neuen Katalog in <ORT> an (neue Datei oder leere Server-Datenbank) und endet."),
+        QStringLiteral("ORT"));
+    parser.addOption(createOption);
+    parser.process(app);
+    const QString location = parser.value(createOption);
+    try {
+        Catalogue::create(Catalogue::isServerLocation(location) ? location : QFileInfo(location).absoluteFilePath());
+    } catch (const OrdnixError& error) {
+        std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf(
+        "%s\n",
+        QStringLiteral("Der Katalog %1 ist angelegt.").arg(Catalogue::displayName(location)).toLocal8Bit().constData());
+    return 0;
+}
 
 int fail(const QString& message)
 {
@@ -23,6 +62,8 @@ int fail(const QString& message)
 
 int main(int argc, char* argv[])
 {
+    if (wantsCreation(argc, argv))
+        return createCatalogue(argc, argv);
     QApplication app(argc, argv);
     setUpApplication(app);
 
@@ -31,8 +72,16 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption databaseOption(
-        QStringLiteral("database"), QStringLiteral("Öffnet den Katalog in der Datei <PFAD>."), QStringLiteral("PFAD"));
+        QStringLiteral("database"),
+        QStringLiteral("Öffnet den Katalog <ORT>: eine Datei oder eine Server-Datenbank "
+                       "(postgresql://benutzer@server/datenbank)."),
+        QStringLiteral("ORT"));
+    const QCommandLineOption createOption(
+        QStringLiteral("create-catalogue"),
+        QStringLiteral("Legt einen neuen Katalog in <ORT> an (neue Datei oder leere Server-Datenbank) und endet."),
+        QStringLiteral("ORT"));
     parser.addOption(databaseOption);
+    parser.addOption(createOption);
     parser.process(app);
 
     AppContext context;
@@ -50,9 +99,27 @@ int main(int argc, char* argv[])
     DataModule data(context.paths.database);
     try {
         // The standard catalogue is made on the first start; one named on the command line must exist.
-        if (!context.paths.databaseGiven && !QFileInfo::exists(context.paths.database))
+        if (!context.paths.databaseGiven && !Catalogue::isServerLocation(context.paths.database) &&
+            !QFileInfo::exists(context.paths.database))
             Catalogue::create(context.paths.database);
-        data.DataModuleCreate();
+        for (int attempt = 0;; ++attempt) {
+            try {
+                data.DataModuleCreate();
+                break;
+            } catch (const Catalogue::PasswordNeeded& refused) {
+                // Asked for this session only: the password goes to libpq and is stored nowhere.
+                bool ok = false;
+                const QString password = QInputDialog::getText(
+                    nullptr, QStringLiteral("Ordnix – Anmeldung"),
+                    QStringLiteral("%1\n\nKennwort für den Katalog %2:")
+                        .arg(attempt == 0 ? QStringLiteral("Der Server verlangt ein Kennwort.") : refused.message(),
+                             Catalogue::displayName(context.paths.database)),
+                    QLineEdit::Password, QString(), &ok);
+                if (!ok)
+                    return fail(refused.message());
+                qputenv("PGPASSWORD", password.toUtf8());
+            }
+        }
     } catch (const OrdnixError& error) {
         return fail(error.message());
     }

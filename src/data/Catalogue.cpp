@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -106,7 +107,8 @@ QString serverText(const QSqlError& error)
     if (text.contains(QLatin1String("does not exist")))
         return QStringLiteral("Die Datenbank oder der Benutzer ist auf dem Server unbekannt (%1).").arg(text);
     if (text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("Connection refused")) ||
-        text.contains(QLatin1String("timeout expired")) || text.contains(QLatin1String("could not translate")))
+        text.contains(QLatin1String("connection to server")) || text.contains(QLatin1String("timeout expired")) ||
+        text.contains(QLatin1String("could not translate")))
         return QStringLiteral("Der Server ist nicht erreichbar (%1).").arg(text);
     return text;
 }
@@ -126,9 +128,13 @@ QSqlDatabase openServer(const QString& location, const QString& connectionName)
         db.setPassword(a.password);
     db.setConnectOptions(a.options.join(QLatin1Char(';')));
     if (!db.open()) {
+        const QString raw = db.lastError().databaseText() + db.lastError().driverText();
         const QString why = serverText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
+        if (raw.contains(QLatin1String("no password supplied")) ||
+            raw.contains(QLatin1String("password authentication failed")))
+            throw Catalogue::PasswordNeeded(failureText(location, why));
         fail(location, why);
     }
     QSqlQuery q(db);
@@ -456,7 +462,17 @@ QSqlDatabase Catalogue::connect(const QString& location, const QString& connecti
         writable = info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
     }
     try {
-        return openChecked(location, connectionName, writable, report);
+        QSqlDatabase db = openChecked(location, connectionName, writable, report);
+        if (!isServerLocation(location)) {
+            const QByteArray type = QStorageInfo(QFileInfo(location).absolutePath()).fileSystemType();
+            if (type.startsWith("nfs") || type == "cifs" || type.startsWith("smb"))
+                report->notes.append(QStringLiteral("Die Katalogdatei liegt auf einem Netzlaufwerk (%1). Mehrere "
+                                                    "Arbeitsplätze zugleich brauchen einen Katalog auf einem "
+                                                    "PostgreSQL-Server: das Schreibprotokoll einer Katalogdatei "
+                                                    "funktioniert nicht über Rechnergrenzen hinweg.")
+                                         .arg(QString::fromLatin1(type)));
+        }
+        return db;
     } catch (const OrdnixError&) {
         // A rejected catalogue keeps no connection open on it.
         QSqlDatabase::removeDatabase(connectionName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Schema.h"
+#include "platform/OrdnixError.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -9,6 +10,14 @@
 // Creating a catalogue and checking an existing one. A catalogue's location is a file path (a
 // SQLite file) or a PostgreSQL connection URI ("postgresql://ordnix@archiv-server/fotos").
 namespace Catalogue {
+
+// The server wants a password that libpq's own sources (~/.pgpass, PGPASSWORD, the service file)
+// did not give, or refused the one given.
+class PasswordNeeded : public OrdnixError
+{
+public:
+    using OrdnixError::OrdnixError;
+};
 
 bool isServerLocation(const QString& location);
 Backend backendOf(const QString& location);

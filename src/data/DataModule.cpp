@@ -111,6 +111,14 @@ void DataModule::DataModuleDestroy()
         throw OrdnixError(failures.trimmed());
 }
 
+void DataModule::reread()
+{
+    for (TableObject* table : std::as_const(m_tables)) {
+        if (table->isActive() && !table->master())
+            table->reread();
+    }
+}
+
 int DataModule::execute(const QString& sql)
 {
     QSqlQuery query(database());

@@ -58,6 +58,9 @@ public:
     DataSource* dataSource(const QString& objectName) const;
     QList<TableObject*> tables() const { return m_tables; }
 
+    // "Aktualisieren": every open table reads the catalogue's current rows; pending edits stay.
+    void reread();
+
     // Runs one statement that changes rows (the clean-up deletions); returns the rows affected.
     int execute(const QString& sql);
     // The number of rows the table holds in the database (a detail table's, too, not only the

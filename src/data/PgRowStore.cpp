@@ -155,7 +155,12 @@ qint64 PgRowStore::insert(const QList<QVariant>& values)
         if (m_def.fields[i].type != FieldType::Counter)
             query.bindValue(pos++, databaseValue(i, values[i]));
     }
-    run(query, QStringLiteral("Das Speichern"));
+    if (!query.exec()) {
+        if (query.lastError().nativeErrorCode() == QLatin1String("23505") &&
+            query.lastError().text().contains(QLatin1String("_datei_eindeutig")))
+            duplicateFile(values);
+        throw OrdnixError(failure(QStringLiteral("Das Speichern"), query.lastError().text()));
+    }
     const qint64 rowId = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
     return rowId;
@@ -204,4 +209,22 @@ WriteOutcome PgRowStore::remove(qint64 rowId)
     query.bindValue(0, rowId);
     run(query, QStringLiteral("Das Löschen"));
     return query.numRowsAffected() > 0 ? WriteOutcome::Written : WriteOutcome::Deleted;
+}
+
+qint64 PgRowStore::rowOfFile(const QString& folder, const QString& file)
+{
+    QSqlQuery& query = prepared(QStringLiteral("file"),
+                                QStringLiteral("SELECT rowid FROM %1 WHERE md5(dateipfad || chr(1) || dateiname) = "
+                                               "md5(? || chr(1) || ?) AND dateipfad = ? AND dateiname = ?")
+                                    .arg(m_table),
+                                QStringLiteral("Das Lesen"));
+    query.bindValue(0, folder);
+    query.bindValue(1, file);
+    query.bindValue(2, folder);
+    query.bindValue(3, file);
+    if (!query.exec())
+        return 0;
+    const qint64 rowId = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return rowId;
 }

@@ -21,6 +21,9 @@ public:
                         const QList<QVariant>& read) override;
     WriteOutcome remove(qint64 rowId) override;
 
+protected:
+    qint64 rowOfFile(const QString& folder, const QString& name) override;
+
 private:
     QString name(const QString& field) const;
     // A prepared statement for the text, kept while the connection lasts.

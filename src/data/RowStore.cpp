@@ -32,3 +32,14 @@ QVariant RowStore::databaseValue(int field, const QVariant& stored) const
         return TableObject::packedToText(stored.toLongLong());
     return stored;
 }
+
+void RowStore::duplicateFile(const QList<QVariant>& values)
+{
+    const QString folder = values.value(m_def.fieldIndex(QStringLiteral("Dateipfad"))).toString();
+    const QString name = values.value(m_def.fieldIndex(QStringLiteral("Dateiname"))).toString();
+    throw DuplicateFileError(QStringLiteral("Die Datei „%1“ im Ordner „%2“ steht schon in der Tabelle „%3“ "
+                                            "(an einem anderen Arbeitsplatz erfasst); sie wird nicht doppelt "
+                                            "aufgenommen.")
+                                 .arg(name, folder, m_def.name),
+                             rowOfFile(folder, name));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Schema.h"
+#include "platform/OrdnixError.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -16,6 +17,21 @@ struct StoredRow
 {
     qint64 rowId = 0;
     QList<QVariant> values;
+};
+
+// A new row for a file (Dateipfad, Dateiname) the table already holds: the database refused it,
+// most often because another workstation catalogued the file at the same time.
+class DuplicateFileError : public OrdnixError
+{
+public:
+    DuplicateFileError(const QString& message, qint64 existingRowId)
+        : OrdnixError(message)
+        , m_existing(existingRowId)
+    {}
+    qint64 existingRowId() const { return m_existing; }
+
+private:
+    qint64 m_existing;
 };
 
 // What became of a conditional write.
@@ -61,6 +77,12 @@ public:
     const TableDef& definition() const { return m_def; }
 
 protected:
+    // After the database refused a new row as a second record of a file: the error naming the
+    // file and the record that holds it.
+    [[noreturn]] void duplicateFile(const QList<QVariant>& values);
+    // The key of the row that holds the file; 0 when there is none.
+    virtual qint64 rowOfFile(const QString& folder, const QString& name) = 0;
+
     QString failure(const QString& action, const QString& detail) const;
     // The value as the database keeps it: dates as text.
     QVariant databaseValue(int field, const QVariant& stored) const;

@@ -302,12 +302,10 @@ QStringList stepSharedUse(Backend backend)
     } else {
         s << QStringLiteral("CREATE SEQUENCE archiv00_recnr_seq")
           << QStringLiteral("SELECT setval('archiv00_recnr_seq', COALESCE(MAX(recnr), 0) + 1, false) FROM archiv00")
-          << QStringLiteral("CREATE FUNCTION ordnix_recnr() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          << QStringLiteral("CREATE OR REPLACE FUNCTION ordnix_recnr() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                             "IF NEW.recnr IS NULL THEN NEW.recnr := nextval('archiv00_recnr_seq'); "
                             "ELSIF NEW.recnr >= (SELECT last_value FROM archiv00_recnr_seq) THEN "
                             "PERFORM setval('archiv00_recnr_seq', NEW.recnr); END IF; RETURN NEW; END $$")
-          << QStringLiteral("CREATE TRIGGER archiv00_recnr_assign BEFORE INSERT ON archiv00 FOR EACH ROW "
-                            "EXECUTE FUNCTION ordnix_recnr()")
           << QStringLiteral("CREATE TABLE %1 (nr bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, tabelle text NOT "
                             "NULL, zeile bigint NOT NULL, art text NOT NULL, zeit timestamp NOT NULL DEFAULT "
                             "localtimestamp)")
@@ -344,9 +342,16 @@ QStringList baseSchemaStatements(Backend backend)
                                   .arg(def.name, def.assignedField));
         }
     }
+    if (backend == Backend::Postgres) {
+        // A disc that arrives without its number gets the next free one.
+        statements << QStringLiteral("CREATE FUNCTION ordnix_recnr() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                     "IF NEW.recnr IS NULL THEN SELECT COALESCE(MAX(recnr), 0) + 1 INTO NEW.recnr "
+                                     "FROM archiv00; END IF; RETURN NEW; END $$")
+                   << QStringLiteral("CREATE TRIGGER archiv00_recnr_assign BEFORE INSERT ON archiv00 FOR EACH ROW "
+                                     "EXECUTE FUNCTION ordnix_recnr()")
+                   << QStringLiteral("CREATE TABLE ordnix_katalog (schemaversion integer NOT NULL)");
+    }
     statements += commonIndexes(backend);
-    if (backend == Backend::Postgres)
-        statements.append(QStringLiteral("CREATE TABLE ordnix_katalog (schemaversion integer NOT NULL)"));
     return statements;
 }
 

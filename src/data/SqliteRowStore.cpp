@@ -248,8 +248,27 @@ qint64 SqliteRowStore::insert(const QList<QVariant>& values)
         if (m_def.fields[i].type != FieldType::Counter)
             m_insert.bind(pos++, databaseValue(i, values[i]));
     }
-    runWrite(m_insert, QStringLiteral("Das Speichern"));
+    const int rc = m_insert.step();
+    const QString message = rc == SQLITE_DONE ? QString() : error();
+    const int extended = sqlite3_extended_errcode(m_db);
+    m_insert.reset();
+    if (rc != SQLITE_DONE) {
+        if (extended == SQLITE_CONSTRAINT_UNIQUE && message.contains(QLatin1String("Dateiname")))
+            duplicateFile(values);
+        throw OrdnixError(failure(QStringLiteral("Das Speichern"), message));
+    }
     return sqlite3_last_insert_rowid(m_db);
+}
+
+qint64 SqliteRowStore::rowOfFile(const QString& folder, const QString& name)
+{
+    RawStatement st;
+    if (!st.prepare(
+            m_db, QStringLiteral("SELECT rowid FROM %1 WHERE Dateipfad = ? AND Dateiname = ?").arg(quoted(m_def.name))))
+        return 0;
+    st.bind(1, folder);
+    st.bind(2, name);
+    return st.step() == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
 WriteOutcome SqliteRowStore::update(qint64 rowId, const QList<int>& changed, const QList<QVariant>& values,

@@ -45,6 +45,9 @@ public:
                         const QList<QVariant>& read) override;
     WriteOutcome remove(qint64 rowId) override;
 
+protected:
+    qint64 rowOfFile(const QString& folder, const QString& name) override;
+
 private:
     QString error() const;
     // Runs a prepared write to its end; throws with the SQLite message.

@@ -73,6 +73,9 @@ public:
     // Brings one row up to what the database holds: added, changed or gone (another
     // workstation's change). The current record stays current; a pending edit is not touched.
     void applyStoredChange(qint64 rowId);
+    // After a post refused as a second record of a file: drops the new record and makes the one
+    // that holds the file current, read in when another workstation made it.
+    void takeExisting(const DuplicateFileError& refused);
     bool isActive() const { return m_state != State::Inactive; }
 
     // Cursor. Positions are rows in table order, 0-based; -1 when the table is empty.

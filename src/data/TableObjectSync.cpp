@@ -156,3 +156,16 @@ void TableObject::applyStoredChange(qint64 rowId)
             emit recordChanged();
     }
 }
+
+void TableObject::takeExisting(const DuplicateFileError& refused)
+{
+    if (m_state == State::Insert)
+        cancel();
+    const qint64 id = refused.existingRowId();
+    if (id <= 0)
+        return;
+    if (rowOfRowId(id) < 0)
+        applyStoredChange(id);
+    if (const int row = rowOfRowId(id); row >= 0)
+        moveTo(row);
+}

@@ -185,18 +185,27 @@ private slots:
             t->setValue(QStringLiteral("Dateiname"), QStringLiteral("x.jpg"));
         }
         ws.a.MSBild->post();
-        QVERIFY_THROWS_EXCEPTION(OrdnixError, ws.b.MSBild->post());
+        try {
+            ws.b.MSBild->post();
+            QFAIL("a file was catalogued twice");
+        } catch (const DuplicateFileError& refused) {
+            QVERIFY2(refused.message().contains(QStringLiteral("x.jpg")), qPrintable(refused.message()));
+            // A run takes the other's record as the file's and goes on.
+            ws.b.MSBild->takeExisting(refused);
+        }
+        QCOMPARE(ws.b.MSBild->state(), TableObject::State::Browse);
+        QCOMPARE(ws.b.MSBild->value(QStringLiteral("fortlfnr")), ws.a.MSBild->value(QStringLiteral("fortlfnr")));
+        QCOMPARE(ws.b.MSBild->recordCount(), 1);
         QCOMPARE(ws.rows(QStringLiteral("SELECT count(*) FROM Bilddaten")).first().first().toInt(), 1);
         // Paths longer than a server's index entry still are kept unique.
         const QString longFolder = QStringLiteral("file:///") + QString(3000, QLatin1Char('d')) + QLatin1Char('/');
-        ws.b.MSBild->cancel();
         for (TableObject* t : {ws.a.MSBild, ws.b.MSBild}) {
             t->append();
             t->setValue(QStringLiteral("Dateipfad"), longFolder);
             t->setValue(QStringLiteral("Dateiname"), QStringLiteral("x.jpg"));
         }
         ws.a.MSBild->post();
-        QVERIFY_THROWS_EXCEPTION(OrdnixError, ws.b.MSBild->post());
+        QVERIFY_THROWS_EXCEPTION(DuplicateFileError, ws.b.MSBild->post());
     }
 
     void discNumbersAreNeverShared()

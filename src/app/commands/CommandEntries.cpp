@@ -29,6 +29,13 @@ QList<CommandEntry> makeEntries()
          .shortcut = alt(Qt::Key_I),
          .icon = QStringLiteral("web-browser"),
          .handler = QStringLiteral("SelektierteDatenstzeimIEanzeigen1Click")},
+        {.name = QStringLiteral("actAktualisieren"),
+         .caption = QStringLiteral("&Aktualisieren"),
+         .hint = QStringLiteral("Liest den Katalog neu: Änderungen anderer Arbeitsplätze erscheinen, Ihre Eingaben "
+                                "bleiben"),
+         .shortcut = QKeySequence(Qt::Key_F5),
+         .icon = QStringLiteral("view-refresh"),
+         .handler = QStringLiteral("actAktualisierenExecute")},
         {.name = QStringLiteral("beenden1"),
          .caption = QStringLiteral("E&xit"),
          .hint = QStringLiteral("Press to quit the demo-program"),
@@ -336,7 +343,8 @@ QList<CommandContainer> makeContainers()
 
     return {
         {Type::MenuBar, QStringLiteral("Main Menu"), QStringLiteral("Main Menu"),
-         names(QStringLiteral("Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel dxBarSubItem4"))},
+         names(QStringLiteral(
+             "Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel mnuAnsicht dxBarSubItem4"))},
 
         {Type::SubMenu, QStringLiteral("Datei1"), QStringLiteral("&Datei"),
          names(QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1"))},
@@ -351,6 +359,8 @@ QList<CommandContainer> makeContainers()
         {Type::SubMenu, QStringLiteral("Setup1"), QStringLiteral("&Setup"), names(QStringLiteral("Optionen1"))},
         {Type::SubMenu, QStringLiteral("miGridLookandFeel"), QStringLiteral("&Tabelleneinstellungen"),
          names(QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1"))},
+        {Type::SubMenu, QStringLiteral("mnuAnsicht"), QStringLiteral("&Ansicht"),
+         names(QStringLiteral("actAktualisieren"))},
         {Type::SubMenu, QStringLiteral("KInd1"), QStringLiteral("Kind"),
          names(QStringLiteral("miFlat miStandard miUltraFlat")), QString(), QString(), false},
         {Type::SubMenu, QStringLiteral("Optionen2"), QStringLiteral("Optionen"),

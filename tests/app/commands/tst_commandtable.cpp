@@ -233,6 +233,9 @@ private slots:
         row("Info1", QStringLiteral("&About"), QStringLiteral("About"), "", "Info1Click", "", "dxBarSubItem4");
         row("dxBarButton10", QStringLiteral("Hilfe"), QStringLiteral("Hilfe"), "", "dxBarButton10Click", "",
             "dxBarSubItem4");
+        row("actAktualisieren", QStringLiteral("&Aktualisieren"),
+            QStringLiteral("Liest den Katalog neu: Änderungen anderer Arbeitsplätze erscheinen, Ihre Eingaben bleiben"),
+            "F5", "actAktualisierenExecute", "", "mnuAnsicht");
         row("dxBarButton9", QStringLiteral("Quorvel"), QStringLiteral("Quorvel"), "", "dxBarButton9Click", "",
             "dxBarSubItem4");
         row("dxBarButton1", QStringLiteral("&Spalten hinzufügen - entfernen"),
@@ -339,7 +342,8 @@ private slots:
 
         QTest::newRow("Main Menu") << QStringLiteral("Main Menu")
                                    << QStringLiteral("Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel "
-                                                     "dxBarSubItem4");
+                                                     "mnuAnsicht dxBarSubItem4");
+        QTest::newRow("mnuAnsicht") << QStringLiteral("&Ansicht") << QStringLiteral("actAktualisieren");
         QTest::newRow("Datei1") << QStringLiteral("&Datei")
                                 << QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1");
         QTest::newRow("Bilderladen1") << QStringLiteral("&Bilder laden")
