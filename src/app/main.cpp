@@ -12,8 +12,11 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
+#include <QUrl>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -58,6 +61,32 @@ int fail(const QString& message)
     return 1;
 }
 
+// Opens the catalogue, making the standard one on the first start (one named on the command line
+// must exist), and asks for a password when the server wants one that libpq's sources lack.
+void openCatalogue(DataModule& data, const Paths& paths)
+{
+    if (paths.database == Paths::defaultDatabase() && !QFileInfo::exists(paths.database))
+        Catalogue::create(paths.database);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            data.DataModuleCreate();
+            return;
+        } catch (const Catalogue::PasswordNeeded& refused) {
+            // Asked for this session only: the password goes to libpq and is stored nowhere.
+            bool ok = false;
+            const QString password = QInputDialog::getText(
+                nullptr, QStringLiteral("Ordnix – Anmeldung"),
+                QStringLiteral("%1\n\nKennwort für den Katalog %2:")
+                    .arg(attempt == 0 ? QStringLiteral("Der Server verlangt ein Kennwort.") : refused.message(),
+                         Catalogue::displayName(paths.database)),
+                QLineEdit::Password, QString(), &ok);
+            if (!ok)
+                throw;
+            qputenv("PGPASSWORD", password.toUtf8());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -96,39 +125,40 @@ int main(int argc, char* argv[])
     context.driveDoor = &driveDoor;
     CommandGuard::setReporter(&dialogs);
 
-    DataModule data(context.paths.database);
+    // Without --database the catalogue opened last is used again; the ordnix-cli never does this.
+    QSettings settings;
+    const QString last = settings.value(QStringLiteral("Katalog/zuletzt")).toString();
+    const bool useLast = !context.paths.databaseGiven && !last.isEmpty() && last != context.paths.database;
+    if (useLast)
+        context.paths.database = last;
+
+    auto data = std::make_unique<DataModule>(context.paths.database);
     try {
-        // The standard catalogue is made on the first start; one named on the command line must exist.
-        if (!context.paths.databaseGiven && !Catalogue::isServerLocation(context.paths.database) &&
-            !QFileInfo::exists(context.paths.database))
-            Catalogue::create(context.paths.database);
-        for (int attempt = 0;; ++attempt) {
-            try {
-                data.DataModuleCreate();
-                break;
-            } catch (const Catalogue::PasswordNeeded& refused) {
-                // Asked for this session only: the password goes to libpq and is stored nowhere.
-                bool ok = false;
-                const QString password = QInputDialog::getText(
-                    nullptr, QStringLiteral("Ordnix – Anmeldung"),
-                    QStringLiteral("%1\n\nKennwort für den Katalog %2:")
-                        .arg(attempt == 0 ? QStringLiteral("Der Server verlangt ein Kennwort.") : refused.message(),
-                             Catalogue::displayName(context.paths.database)),
-                    QLineEdit::Password, QString(), &ok);
-                if (!ok)
-                    return fail(refused.message());
-                qputenv("PGPASSWORD", password.toUtf8());
-            }
+        try {
+            openCatalogue(*data, context.paths);
+        } catch (const OrdnixError& error) {
+            if (!useLast)
+                throw;
+            // A laptop away from its server still starts: on the standard catalogue.
+            fail(QStringLiteral("%1\n\nOrdnix öffnet stattdessen den Standardkatalog.").arg(error.message()));
+            context.paths.database = Paths::defaultDatabase();
+            data = std::make_unique<DataModule>(context.paths.database);
+            openCatalogue(*data, context.paths);
         }
     } catch (const OrdnixError& error) {
         return fail(error.message());
     }
+    // Kept without a password, which Ordnix never stores.
+    settings.setValue(QStringLiteral("Katalog/zuletzt"),
+                      Catalogue::isServerLocation(context.paths.database)
+                          ? QUrl(context.paths.database).toString(QUrl::RemovePassword)
+                          : context.paths.database);
 
-    MainWindow window(&data, &context);
+    MainWindow window(data.get(), &context);
     dialogs.setParent(&window);
     window.showMaximized();
     const int result = app.exec();
-    CommandGuard::run([&] { data.DataModuleDestroy(); });
+    CommandGuard::run([&] { data->DataModuleDestroy(); });
     CommandGuard::setReporter(nullptr);
     return result;
 }

@@ -97,20 +97,26 @@ ServerAddress parseServer(const QString& location)
     return a;
 }
 
+// libpq words its messages in the workstation's language; both forms are looked for.
+bool saysAny(const QString& text, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [&text](const char* word) { return text.contains(QLatin1String(word), Qt::CaseInsensitive); });
+}
+
+bool passwordRefused(const QString& text)
+{
+    return saysAny(text, {"password", "Passwort", "Kennwort"});
+}
+
 QString serverText(const QSqlError& error)
 {
-    QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    text = text.trimmed();
-    if (text.contains(QLatin1String("password"), Qt::CaseInsensitive) &&
-        (text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("no password"))))
+    const QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    if (passwordRefused(text))
         return QStringLiteral("Die Anmeldung wurde abgelehnt (%1).").arg(text);
-    if (text.contains(QLatin1String("does not exist")))
+    if (saysAny(text, {"does not exist", "existiert nicht"}))
         return QStringLiteral("Die Datenbank oder der Benutzer ist auf dem Server unbekannt (%1).").arg(text);
-    if (text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("Connection refused")) ||
-        text.contains(QLatin1String("connection to server")) || text.contains(QLatin1String("timeout expired")) ||
-        text.contains(QLatin1String("could not translate")))
-        return QStringLiteral("Der Server ist nicht erreichbar (%1).").arg(text);
-    return text;
+    return QStringLiteral("Der Server ist nicht erreichbar (%1).").arg(text);
 }
 
 QSqlDatabase openServer(const QString& location, const QString& connectionName)
@@ -132,8 +138,7 @@ QSqlDatabase openServer(const QString& location, const QString& connectionName)
         const QString why = serverText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        if (raw.contains(QLatin1String("no password supplied")) ||
-            raw.contains(QLatin1String("password authentication failed")))
+        if (passwordRefused(raw))
             throw Catalogue::PasswordNeeded(failureText(location, why));
         fail(location, why);
     }

@@ -1,5 +1,6 @@
 #include "data/ChangeFeed.h"
 
+#include "data/PgRowStore.h"
 #include "data/Schema.h"
 #include "data/TableObject.h"
 #include "platform/OrdnixError.h"
@@ -64,6 +65,10 @@ void ChangeFeed::start()
         QSqlDriver* driver = database.driver();
         driver->subscribeToNotification(changeChannel());
         connect(driver, &QSqlDriver::notification, this, &ChangeFeed::notified, Qt::UniqueConnection);
+        // A lost connection is noticed here too, opened again, and listens again; what was
+        // missed meanwhile is read from the log.
+        m_timer.setInterval(2000);
+        m_timer.start();
     }
 }
 
@@ -83,6 +88,27 @@ void ChangeFeed::stop()
 
 void ChangeFeed::poll()
 {
+    if (!isSqlite()) {
+        QSqlDatabase database = db();
+        QSqlDriver* driver = database.driver();
+        QSqlQuery alive(database);
+        if (!alive.exec(QStringLiteral("SELECT 1"))) {
+            alive.finish();
+            if (!PgRowStore::reopen(database))
+                return;
+        } else if (driver->subscribedToNotifications().contains(changeChannel()) && !m_behind) {
+            return;
+        }
+        if (!driver->subscribedToNotifications().contains(changeChannel()) &&
+            !driver->subscribeToNotification(changeChannel()))
+            return;
+        try {
+            catchUp();
+        } catch (const OrdnixError&) {
+            // Read again at the next tick; nothing of the user's is at stake here.
+        }
+        return;
+    }
     QSqlQuery q(db());
     // Counts the commits of other connections only: this workstation's own posts are no news.
     if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
@@ -107,6 +133,9 @@ void ChangeFeed::notified(const QString& name, QSqlDriver::NotificationSource so
     if (parts.size() < 4)
         return;
     const qint64 number = parts[3].toLongLong();
+    // After a change that could not be taken in, the log is read from there on at the next tick.
+    if (m_behind)
+        return;
     if (source == QSqlDriver::SelfSource) {
         m_position = std::max(m_position, number);
         return;
@@ -114,7 +143,7 @@ void ChangeFeed::notified(const QString& name, QSqlDriver::NotificationSource so
     try {
         apply({{parts[0], parts[1].toLongLong()}});
     } catch (const OrdnixError&) {
-        // The connection is failing; the next command reports it and the log fills the gap.
+        m_behind = true;
         return;
     }
     m_position = std::max(m_position, number);
@@ -149,6 +178,7 @@ int ChangeFeed::catchUp()
     q.finish();
     apply(changes);
     m_position = last;
+    m_behind = false;
     return int(changes.size());
 }
 

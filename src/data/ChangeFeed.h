@@ -49,4 +49,5 @@ private:
     qint64 m_position = 0;
     qint64 m_dataVersion = -1;
     bool m_running = false;
+    bool m_behind = false; // a change could not be taken in: the log is read from the position
 };

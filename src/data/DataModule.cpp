@@ -114,7 +114,7 @@ void DataModule::DataModuleDestroy()
 void DataModule::reread()
 {
     for (TableObject* table : std::as_const(m_tables)) {
-        if (table->isActive() && !table->master())
+        if (table->isActive())
             table->reread();
     }
 }

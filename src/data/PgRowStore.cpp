@@ -4,7 +4,30 @@
 #include "platform/OrdnixError.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlError>
+
+namespace {
+
+// How often each connection was opened again after it was lost; every store of a connection
+// drops its prepared statements when the count moved.
+QHash<QString, int>& generations()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+// Whether a failed command failed because the connection is gone; asked of the server itself,
+// since the messages come in the workstation's language.
+bool connectionLost(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (!db.isOpen() || error.type() == QSqlError::ConnectionError)
+        return true;
+    QSqlQuery probe(db);
+    return !probe.exec(QStringLiteral("SELECT 1"));
+}
+
+} // namespace
 
 PgRowStore::PgRowStore(const TableDef& definition, const QSqlDatabase& db)
     : RowStore(definition)
@@ -22,14 +45,53 @@ QString PgRowStore::name(const QString& field) const
     return sqlName(Backend::Postgres, field);
 }
 
+bool PgRowStore::reopen(QSqlDatabase db)
+{
+    db.close();
+    if (!db.open())
+        return false;
+    ++generations()[db.connectionName()];
+    return true;
+}
+
+void PgRowStore::reconnectIfLost()
+{
+    int& generation = generations()[m_db.connectionName()];
+    if (m_db.isOpen() && m_generation == generation && !m_lost)
+        return;
+    if (!m_db.isOpen() || (m_lost && m_generation == generation)) {
+        // The first store to notice opens the connection again for all of them.
+        if (!reopen(m_db))
+            throw OrdnixError(failure(
+                QStringLiteral("Die Verbindung"),
+                QStringLiteral("Der Server ist nicht erreichbar (%1).").arg(m_db.lastError().text().trimmed())));
+    }
+    m_statements.clear();
+    m_generation = generation;
+    m_lost = false;
+}
+
+void PgRowStore::failed(const QSqlQuery& query, const QString& action)
+{
+    if (connectionLost(m_db, query.lastError())) {
+        m_lost = true;
+        throw OrdnixError(failure(action, QStringLiteral("Die Verbindung zum Server ist unterbrochen (%1). Nichts "
+                                                         "Eingegebenes ist verloren; der nächste Befehl verbindet "
+                                                         "neu.")
+                                              .arg(query.lastError().text().trimmed())));
+    }
+    throw OrdnixError(failure(action, query.lastError().text()));
+}
+
 QSqlQuery& PgRowStore::prepared(const QString& key, const QString& sql, const QString& action)
 {
+    reconnectIfLost();
     auto it = m_statements.find(key);
     if (it == m_statements.end()) {
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw OrdnixError(failure(action, query.lastError().text()));
+            failed(query, action);
         it = m_statements.emplace(key, std::move(query)).first;
     }
     return it->second;
@@ -38,7 +100,7 @@ QSqlQuery& PgRowStore::prepared(const QString& key, const QString& sql, const QS
 void PgRowStore::run(QSqlQuery& query, const QString& action)
 {
     if (!query.exec())
-        throw OrdnixError(failure(action, query.lastError().text()));
+        failed(query, action);
 }
 
 QVariant PgRowStore::fromDatabase(int field, const QVariant& v) const
@@ -91,13 +153,14 @@ std::vector<StoredRow> PgRowStore::read(QSqlQuery& query)
         rows.push_back(std::move(row));
     }
     if (query.lastError().isValid())
-        throw OrdnixError(failure(QStringLiteral("Das Lesen"), query.lastError().text()));
+        failed(query, QStringLiteral("Das Lesen"));
     query.finish();
     return rows;
 }
 
 std::vector<StoredRow> PgRowStore::readAll(int filterField, const QVariant& filterValue)
 {
+    reconnectIfLost();
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     QString sql = m_select;
@@ -105,7 +168,7 @@ std::vector<StoredRow> PgRowStore::readAll(int filterField, const QVariant& filt
         sql += QStringLiteral(" WHERE %1 = ?").arg(name(m_def.fields[filterField].name));
     sql += QStringLiteral(" ORDER BY rowid");
     if (!query.prepare(sql))
-        throw OrdnixError(failure(QStringLiteral("Das Lesen"), query.lastError().text()));
+        failed(query, QStringLiteral("Das Lesen"));
     if (filterField >= 0)
         query.addBindValue(filterValue.isValid() ? databaseValue(filterField, filterValue)
                                                  : QVariant(QMetaType::fromType<qlonglong>()));
@@ -159,7 +222,7 @@ qint64 PgRowStore::insert(const QList<QVariant>& values)
         if (query.lastError().nativeErrorCode() == QLatin1String("23505") &&
             query.lastError().text().contains(QLatin1String("_datei_eindeutig")))
             duplicateFile(values);
-        throw OrdnixError(failure(QStringLiteral("Das Speichern"), query.lastError().text()));
+        failed(query, QStringLiteral("Das Speichern"));
     }
     const qint64 rowId = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();

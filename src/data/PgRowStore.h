@@ -13,6 +13,9 @@ class PgRowStore : public RowStore
 public:
     PgRowStore(const TableDef& definition, const QSqlDatabase& db);
 
+    // Opens a lost connection again; every store on it then prepares its statements anew.
+    static bool reopen(QSqlDatabase db);
+
     std::vector<StoredRow> readAll(int filterField, const QVariant& filterValue) override;
     std::vector<StoredRow> readRange(qint64 first, qint64 last) override;
     QVariant readField(qint64 rowId, int field) override;
@@ -32,7 +35,14 @@ private:
     std::vector<StoredRow> read(QSqlQuery& query);
     QVariant fromDatabase(int field, const QVariant& value) const;
 
+    // Before every command: a connection lost earlier is opened again, and the statements
+    // prepared on the old one are dropped.
+    void reconnectIfLost();
+    [[noreturn]] void failed(const QSqlQuery& query, const QString& action);
+
     QSqlDatabase m_db;
+    int m_generation = 0;
+    bool m_lost = false;
     QString m_table;
     QString m_select;
     std::map<QString, QSqlQuery> m_statements;

@@ -26,6 +26,7 @@ public:
         b.DataModuleCreate();
     }
     QList<QVariantList> rows(const QString& sql) const { return m_plain.rows(sql); }
+    const QString& location() const { return m_location; }
 
 private:
     QTemporaryDir m_dir;
@@ -206,6 +207,52 @@ private slots:
         }
         ws.a.MSBild->post();
         QVERIFY_THROWS_EXCEPTION(DuplicateFileError, ws.b.MSBild->post());
+    }
+
+    void serverLostInTheMiddleOfARun()
+    {
+        if (!Backends::onServer())
+            QSKIP("a server that can be stopped");
+        TwoWorkstations ws;
+        TableObject* t = ws.a.MSMedia;
+        auto add = [t](int i) {
+            t->append();
+            t->setValue(QStringLiteral("Dateipfad"), QStringLiteral("file:///lauf/"));
+            t->setValue(QStringLiteral("Dateiname"), QStringLiteral("f%1.mp3").arg(i));
+            t->post();
+        };
+        for (int i = 0; i < 5; ++i)
+            add(i);
+        struct BackAgain
+        {
+            ~BackAgain()
+            {
+                if (!PgServer::shared()->isRunning())
+                    PgServer::shared()->restart();
+            }
+        } backAgain;
+        PgServer::shared()->stop();
+        try {
+            add(5);
+            QFAIL("posted without a server");
+        } catch (const OrdnixError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("Verbindung zum Server ist unterbrochen")),
+                     qPrintable(error.message()));
+        }
+        // Nothing typed is lost, and the next command after the server is back connects anew.
+        QCOMPARE(t->state(), TableObject::State::Insert);
+        QCOMPARE(t->value(QStringLiteral("Dateiname")).toString(), QStringLiteral("f5.mp3"));
+        QVERIFY(PgServer::shared()->restart());
+        t->post();
+        add(6);
+        const PlainConnection after(ws.location());
+        QCOMPARE(after.rows(QStringLiteral("SELECT count(*) FROM Media WHERE Dateipfad = 'file:///lauf/'"))
+                     .first()
+                     .first()
+                     .toInt(),
+                 7);
+        // The other workstation sees the rows once it listens again.
+        QTRY_COMPARE_WITH_TIMEOUT(ws.b.MSMedia->recordCount(), 9, 5000);
     }
 
     void discNumbersAreNeverShared()

@@ -32,6 +32,7 @@ public:
 const QStringList allHandlers = {
     QStringLiteral("SelektierteDatenstzeimIEanzeigen1Click"),
     QStringLiteral("actExitExecute"),
+    QStringLiteral("actAktualisierenExecute"),
     QStringLiteral("newopenClick"),
     QStringLiteral("ffnenselektierteDatenstze1Click"),
     QStringLiteral("OhneVorschauffnenalleDatenstze1Click"),
@@ -145,7 +146,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 55); // the rows of entry_data
+        QCOMPARE(declared.size(), 56); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
