@@ -3,23 +3,40 @@
 #include "data/DataModule.h"
 #include "gridtools/CatalogueGrid.h"
 #include "gridtools/LongRun.h"
+#include "platform/OrdnixError.h"
 
 #include <QProgressBar>
 
 namespace {
 
 // Writes one field of the current record. A value the database refuses is dropped again: left
-// pending, every later move of the table would try to save it once more.
-void writeField(TableObject* table, int field, const QVariant& value)
+// pending, every later move of the table would try to save it once more. A record another
+// workstation changed or deleted meanwhile is skipped (false); the run goes on.
+bool writeField(TableObject* table, int field, const QVariant& value)
 {
     table->edit();
     table->setValue(field, value);
     try {
         table->post();
+    } catch (const ConflictError&) {
+        table->cancel();
+        return false;
     } catch (...) {
         table->cancel();
         throw;
     }
+    return true;
+}
+
+// After the run: the records left alone because another workstation had changed them.
+void reportSkipped(TableObject* table, int skipped)
+{
+    if (skipped > 0)
+        throw OrdnixError(QStringLiteral("%1 Datensätze der Tabelle „%2“ wurden übersprungen: Sie wurden inzwischen an "
+                                         "einem anderen Arbeitsplatz geändert oder gelöscht. Alle anderen sind "
+                                         "geändert; „Aktualisieren“ (F5) zeigt den neuen Stand.")
+                              .arg(skipped)
+                              .arg(table->tableName()));
 }
 
 } // namespace
@@ -109,12 +126,16 @@ int BulkReplace::run(CatalogueGrid* grid, const QString& field, const QString& t
 
     const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     int written = 0;
+    int skipped = 0;
     for (qint64 k : std::as_const(keys)) {
         if (!table->locate(QStringList{QStringLiteral("fortlfnr")}, QVariantList{k}))
             continue;
-        writeField(table, target, value);
-        ++written;
+        if (writeField(table, target, value))
+            ++written;
+        else
+            ++skipped;
     }
+    reportSkipped(table, skipped);
     return written;
 }
 
@@ -155,6 +176,7 @@ int Derive::run(TableObject* table, const QString& searchField, const QString& t
 
     const int n = table->recordCount();
     int written = 0;
+    int skipped = 0;
     for (int k = 1; k <= n; ++k) {
         if (bar)
             LongRun::progress(bar, int(qint64(k) * 100 / n));
@@ -163,11 +185,14 @@ int Derive::run(TableObject* table, const QString& searchField, const QString& t
         for (const QString& entry : std::as_const(list)) {
             if (text.contains(entry, Qt::CaseSensitive)) {
                 table->moveTo(row);
-                writeField(table, target, entry);
-                ++written;
+                if (writeField(table, target, entry))
+                    ++written;
+                else
+                    ++skipped;
                 break;
             }
         }
     }
+    reportSkipped(table, skipped);
     return written;
 }

@@ -1,5 +1,6 @@
 #include "data/ChangeFeed.h"
 #include "data/DataModule.h"
+#include "gridtools/GridTools.h"
 #include "platform/OrdnixError.h"
 #include "support/Backends.h"
 #include "support/PlainConnection.h"
@@ -209,6 +210,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DuplicateFileError, ws.b.MSBild->post());
     }
 
+    void runSkipsRecordsChangedElsewhere()
+    {
+        TwoWorkstations ws;
+        for (DataModule* dm : {&ws.a, &ws.b})
+            dm->MSBild->reread();
+        ws.a.MSTypen->append();
+        ws.a.MSTypen->setValue(QStringLiteral("Typen"), QStringLiteral("BMW"));
+        ws.a.MSTypen->post();
+        for (const char* name : {"BMW_1.jpg", "BMW_2.jpg", "Audi.jpg"}) {
+            ws.a.MSBild->append();
+            ws.a.MSBild->setValue(QStringLiteral("Dateiname"), QLatin1String(name));
+            ws.a.MSBild->post();
+        }
+        // The other workstation classifies the first picture before this one's run reaches it.
+        ws.b.MSBild->reread();
+        QVERIFY(ws.b.MSBild->locate(QStringLiteral("Dateiname"), {QStringLiteral("BMW_1.jpg")}));
+        ws.b.MSBild->setValue(QStringLiteral("Automarke"), QStringLiteral("von Hand"));
+        ws.b.MSBild->post();
+
+        try {
+            Derive::run(ws.a.MSBild, QStringLiteral("Dateiname"), QStringLiteral("Automarke"), ws.a.MSTypen,
+                        QStringLiteral("Typen"), nullptr);
+            QFAIL("the skipped record went unreported");
+        } catch (const OrdnixError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("1 Datensätze")), qPrintable(error.message()));
+        }
+        QCOMPARE(ws.rows(QStringLiteral("SELECT Dateiname, COALESCE(Automarke, '-') FROM Bilddaten ORDER BY rowid")),
+                 (QList<QVariantList>{{QStringLiteral("BMW_1.jpg"), QStringLiteral("von Hand")},
+                                      {QStringLiteral("BMW_2.jpg"), QStringLiteral("BMW")},
+                                      {QStringLiteral("Audi.jpg"), QStringLiteral("-")}}));
+        QCOMPARE(ws.a.MSBild->state(), TableObject::State::Browse);
+    }
+
     void serverLostInTheMiddleOfARun()
     {
         if (!Backends::onServer())
@@ -272,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkstations)
+QTEST_MAIN(TestWorkstations)
 #include "tst_workstations.moc"
