@@ -35,8 +35,15 @@ PgRowStore::PgRowStore(const TableDef& definition, const QSqlDatabase& db)
     , m_table(sqlName(Backend::Postgres, definition.name))
 {
     QStringList columns{QStringLiteral("rowid")};
-    for (const FieldDef& field : m_def.fields)
-        columns.append(field.type == FieldType::Blob ? QStringLiteral("NULL") : name(field.name));
+    for (const FieldDef& field : m_def.fields) {
+        if (field.type == FieldType::Blob)
+            columns.append(QStringLiteral("NULL"));
+        else if (field.type == FieldType::DateTime)
+            // As the text a SQLite file holds: read without parsing a date per value.
+            columns.append(QStringLiteral("to_char(%1, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS')").arg(name(field.name)));
+        else
+            columns.append(name(field.name));
+    }
     m_select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), m_table);
 }
 
