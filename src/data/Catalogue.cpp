@@ -214,8 +214,17 @@ void ensureFileKeys(QSqlDatabase& db, Backend backend, const QString& location, 
 void checkTables(QSqlDatabase& db, Backend backend, const QString& location)
 {
     QSqlQuery q(db);
-    if (backend == Backend::Sqlite)
+    QHash<QString, QHash<QString, QString>> onServer; // table → column → type, read at once
+    if (backend == Backend::Sqlite) {
         exec(q, QStringLiteral("SELECT count(*) FROM sqlite_master"), location);
+    } else {
+        exec(q,
+             QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns WHERE "
+                            "table_schema = current_schema()"),
+             location);
+        while (q.next())
+            onServer[q.value(0).toString()].insert(q.value(1).toString(), q.value(2).toString());
+    }
     for (const TableDef& table : catalogueTables()) {
         QHash<QString, QString> declared;
         if (backend == Backend::Sqlite) {
@@ -223,13 +232,7 @@ void checkTables(QSqlDatabase& db, Backend backend, const QString& location)
             while (q.next())
                 declared.insert(q.value(1).toString().toLower(), q.value(2).toString());
         } else {
-            q.prepare(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
-                                     "table_schema = current_schema() AND table_name = ?"));
-            q.addBindValue(table.name.toLower());
-            if (!q.exec())
-                fail(location, describe(q.lastError()));
-            while (q.next())
-                declared.insert(q.value(0).toString(), q.value(1).toString());
+            declared = onServer.value(table.name.toLower());
         }
         if (declared.isEmpty())
             fail(location, QStringLiteral("Die Tabelle „%1“ fehlt.").arg(table.name));
