@@ -6,6 +6,8 @@
 //   --locate PATH [--count N]                    locates by folder and name of existing pictures
 //   --post PATH [--count N]                      appends pictures to the catalogue (give it a copy)
 //   --window PATH --work DIR [--locates N] [--posts N]
+//   --notify PATH [--count N]                    two workstations: a post on one until the other
+//                                                holds the row (median milliseconds)
 //                                                locates and posts while the main window shows
 //
 // Each mode prints key=value lines on standard output; failures go to standard error with exit
@@ -28,6 +30,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
@@ -115,7 +118,7 @@ Options parse(int argc, char* argv[])
             return next;
         };
         if (arg == "--generate" || arg == "--start" || arg == "--load" || arg == "--locate" || arg == "--post" ||
-            arg == "--window") {
+            arg == "--window" || arg == "--notify") {
             o.mode = arg.substr(2);
             o.path = QString::fromLocal8Bit(take());
         } else if (arg == "--work") {
@@ -373,6 +376,42 @@ int runWindow(int argc, char* argv[], const Options& o)
     return env.reporter.errors ? 1 : 0;
 }
 
+// Two data modules on one catalogue, as two workstations: how long after one posts a picture the
+// other's table holds it. The second one waits in its event loop, as an idle window does.
+int runNotify(const Options& o)
+{
+    DataModule writer(o.path);
+    DataModule reader(o.path);
+    writer.DataModuleCreate();
+    reader.DataModuleCreate();
+    CatalogueGenerator generator(977);
+    const int count = o.count > 0 ? o.count : 50;
+    const auto list = generator.pictures(count, QStringLiteral("/home/bernd/Zweiter"));
+    std::vector<double> latencies;
+    for (const CatalogueGenerator::Picture& p : list) {
+        const int before = reader.MSBild->recordCount();
+        const auto start = Clock_::now();
+        CatalogueGenerator::appendPicture(writer.MSBild, p);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (reader.MSBild->recordCount() > before ||
+                std::chrono::duration<double>(Clock_::now() - start).count() > 10)
+                loop.quit();
+        });
+        poll.start(1);
+        loop.exec();
+        if (reader.MSBild->recordCount() <= before)
+            throw OrdnixError(QStringLiteral("The second workstation did not see a post within 10 s."));
+        latencies.push_back(secondsSince(start) * 1000);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    print("notify_latency_ms", latencies[latencies.size() / 2]);
+    writer.DataModuleDestroy();
+    reader.DataModuleDestroy();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -396,6 +435,8 @@ int main(int argc, char* argv[])
             return runLocate(o);
         if (o.mode == "post")
             return runPost(o);
+        if (o.mode == "notify")
+            return runNotify(o);
     } catch (const OrdnixError& error) {
         std::fprintf(stderr, "error: %s\n", qPrintable(error.message()));
         return 1;

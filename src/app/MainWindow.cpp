@@ -4,6 +4,7 @@
 #include "app/PageCommands.h"
 #include "app/SetupPage.h"
 #include "app/commands/CommandTable.h"
+#include "data/Catalogue.h"
 #include "data/DataModule.h"
 #include "discs/DiscPage.h"
 #include "gridtools/CatalogueGrid.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -33,7 +35,8 @@ MainWindow::MainWindow(DataModule* data, AppContext* context, QWidget* parent)
     , m_context(context)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Ordnix"));
+    // The open catalogue is named: with several catalogues (a server's, a file) it matters which.
+    setWindowTitle(QStringLiteral("Ordnix – %1").arg(Catalogue::displayName(data->databasePath())));
     resize(1251, 884);
 
     m_commands = new CommandTable(this);
@@ -68,6 +71,8 @@ MainWindow::MainWindow(DataModule* data, AppContext* context, QWidget* parent)
     bindCommands();
     applyReadOnly();
     FormCreate();
+    if (const QStringList notes = data->openReport().notes; !notes.isEmpty())
+        statusBar()->showMessage(notes.join(QLatin1Char(' ')));
 }
 
 MainWindow::~MainWindow()
@@ -84,6 +89,7 @@ void MainWindow::bindCommands()
     c->bind(QStringLiteral("dxBarButton10Click"), [this] { dxBarButton10Click(); });
     c->bind(QStringLiteral("dxBarButton9Click"), [this] { dxBarButton9Click(); });
     c->bind(QStringLiteral("Info1Click"), [this] { Info1Click(); });
+    c->bind(QStringLiteral("actAktualisierenExecute"), [this] { m_data->reread(); });
     bindImageCommands(*this);
     bindDiscCommands(*this);
     bindMediaCommands(*this);

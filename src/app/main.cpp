@@ -10,9 +10,51 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
+
+// "--create-catalogue ORT" makes a catalogue and ends, without a window, so that it also runs
+// on a server without a display.
+bool wantsCreation(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], "--create-catalogue", 18) == 0)
+            return true;
+    }
+    return false;
+}
+
+int createCatalogue(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption createOption(
+        QStringLiteral("create-catalogue"),
+        QStringLiteral("Legt einen neuen Katalog in <ORT> an (neue Datei oder leere Server-Datenbank) und endet."),
+        QStringLiteral("ORT"));
+    parser.addOption(createOption);
+    parser.process(app);
+    const QString location = parser.value(createOption);
+    try {
+        Catalogue::create(Catalogue::isServerLocation(location) ? location : QFileInfo(location).absoluteFilePath());
+    } catch (const OrdnixError& error) {
+        std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf(
+        "%s\n",
+        QStringLiteral("Der Katalog %1 ist angelegt.").arg(Catalogue::displayName(location)).toLocal8Bit().constData());
+    return 0;
+}
 
 int fail(const QString& message)
 {
@@ -20,10 +62,38 @@ int fail(const QString& message)
     return 1;
 }
 
+// Opens the catalogue, making the standard one on the first start (one named on the command line
+// must exist), and asks for a password when the server wants one that libpq's sources lack.
+void openCatalogue(DataModule& data, const Paths& paths)
+{
+    if (paths.database == Paths::defaultDatabase() && !QFileInfo::exists(paths.database))
+        Catalogue::create(paths.database);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            data.DataModuleCreate();
+            return;
+        } catch (const Catalogue::PasswordNeeded& refused) {
+            // Asked for this session only: the password goes to libpq and is stored nowhere.
+            bool ok = false;
+            const QString password = QInputDialog::getText(
+                nullptr, QStringLiteral("Ordnix – Anmeldung"),
+                QStringLiteral("%1\n\nKennwort für den Katalog %2:")
+                    .arg(attempt == 0 ? QStringLiteral("Der Server verlangt ein Kennwort.") : refused.message(),
+                         Catalogue::displayName(paths.database)),
+                QLineEdit::Password, QString(), &ok);
+            if (!ok)
+                throw;
+            qputenv("PGPASSWORD", password.toUtf8());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (wantsCreation(argc, argv))
+        return createCatalogue(argc, argv);
     presetGermanSystemLocale();
     QApplication app(argc, argv);
     setUpApplication(app);
@@ -33,8 +103,16 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption databaseOption(
-        QStringLiteral("database"), QStringLiteral("Öffnet den Katalog in der Datei <PFAD>."), QStringLiteral("PFAD"));
+        QStringLiteral("database"),
+        QStringLiteral("Öffnet den Katalog <ORT>: eine Datei oder eine Server-Datenbank "
+                       "(postgresql://benutzer@server/datenbank)."),
+        QStringLiteral("ORT"));
+    const QCommandLineOption createOption(
+        QStringLiteral("create-catalogue"),
+        QStringLiteral("Legt einen neuen Katalog in <ORT> an (neue Datei oder leere Server-Datenbank) und endet."),
+        QStringLiteral("ORT"));
     parser.addOption(databaseOption);
+    parser.addOption(createOption);
     parser.process(app);
 
     AppContext context;
@@ -49,21 +127,40 @@ int main(int argc, char* argv[])
     context.driveDoor = &driveDoor;
     CommandGuard::setReporter(&dialogs);
 
-    DataModule data(context.paths.database);
+    // Without --database the catalogue opened last is used again; the ordnix-cli never does this.
+    QSettings settings;
+    const QString last = settings.value(QStringLiteral("Katalog/zuletzt")).toString();
+    const bool useLast = !context.paths.databaseGiven && !last.isEmpty() && last != context.paths.database;
+    if (useLast)
+        context.paths.database = last;
+
+    auto data = std::make_unique<DataModule>(context.paths.database);
     try {
-        // The standard catalogue is made on the first start; one named on the command line must exist.
-        if (!context.paths.databaseGiven && !QFileInfo::exists(context.paths.database))
-            Catalogue::create(context.paths.database);
-        data.DataModuleCreate();
+        try {
+            openCatalogue(*data, context.paths);
+        } catch (const OrdnixError& error) {
+            if (!useLast)
+                throw;
+            // A laptop away from its server still starts: on the standard catalogue.
+            fail(QStringLiteral("%1\n\nOrdnix öffnet stattdessen den Standardkatalog.").arg(error.message()));
+            context.paths.database = Paths::defaultDatabase();
+            data = std::make_unique<DataModule>(context.paths.database);
+            openCatalogue(*data, context.paths);
+        }
     } catch (const OrdnixError& error) {
         return fail(error.message());
     }
+    // Kept without a password, which Ordnix never stores.
+    settings.setValue(QStringLiteral("Katalog/zuletzt"),
+                      Catalogue::isServerLocation(context.paths.database)
+                          ? QUrl(context.paths.database).toString(QUrl::RemovePassword)
+                          : context.paths.database);
 
-    MainWindow window(&data, &context);
+    MainWindow window(data.get(), &context);
     dialogs.setParent(&window);
     window.showMaximized();
     const int result = app.exec();
-    CommandGuard::run([&] { data.DataModuleDestroy(); });
+    CommandGuard::run([&] { data->DataModuleDestroy(); });
     CommandGuard::setReporter(nullptr);
     return result;
 }

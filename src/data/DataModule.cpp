@@ -1,6 +1,7 @@
 #include "data/DataModule.h"
 
 #include "data/Catalogue.h"
+#include "data/ChangeFeed.h"
 #include "data/LogCheckpointer.h"
 #include "platform/OrdnixError.h"
 
@@ -69,11 +70,14 @@ DataSource* DataModule::dataSource(const QString& objectName) const
 void DataModule::DataModuleCreate()
 {
     if (!database().isOpen()) {
-        Catalogue::Place place = Catalogue::inspect(m_path);
-        if (m_readOnlyRequested)
-            place.fileWritable = false;
-        const Catalogue::Access access = Catalogue::accessFor(place);
-        Catalogue::connect(m_path, m_connection, access);
+        Catalogue::Access access = Catalogue::Access::ReadWrite;
+        if (!Catalogue::isServerLocation(m_path)) {
+            Catalogue::Place place = Catalogue::inspect(m_path);
+            if (m_readOnlyRequested)
+                place.fileWritable = false;
+            access = Catalogue::accessFor(place);
+        }
+        Catalogue::connect(m_path, m_connection, access, &m_report);
         m_readOnly = access != Catalogue::Access::ReadWrite;
         for (TableObject* table : std::as_const(m_tables))
             table->setReadOnly(m_readOnly);
@@ -85,12 +89,17 @@ void DataModule::DataModuleCreate()
          {MSBild, MSTypen, MSProduktbildvariante, MSProduktbezeichnung, MSSonstiges, MSSpezialProdukt, MSVariablen,
           MScdmedium, MScdrubrik, MScdlagerort, MSarchiv00, MSarchiv01, MSMedia, MSMediaTyp})
         table->open();
+    if (!m_feed && m_report.version >= 2) {
+        m_feed = std::make_unique<ChangeFeed>(m_connection, m_tables);
+        m_feed->start();
+    }
 }
 
 void DataModule::DataModuleDestroy()
 {
     if (!QSqlDatabase::contains(m_connection))
         return;
+    m_feed.reset();
     // Pending edits are posted before anything closes: nothing typed is lost at exit.
     QString failures;
     for (TableObject* table :
@@ -114,6 +123,14 @@ void DataModule::DataModuleDestroy()
         throw OrdnixError(failures.trimmed());
 }
 
+void DataModule::reread()
+{
+    for (TableObject* table : std::as_const(m_tables)) {
+        if (table->isActive())
+            table->reread();
+    }
+}
+
 int DataModule::execute(const QString& sql)
 {
     if (m_readOnly)
@@ -131,7 +148,8 @@ int DataModule::countRows(const QString& tableName)
 {
     const TableDef& def = catalogueTable(tableName);
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(def.name)) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(sqlName(Catalogue::backendOf(m_path), def.name))) ||
+        !query.next())
         throw OrdnixError(
             QStringLiteral("Die Tabelle „%1“ kann nicht gezählt werden:\n%2").arg(def.name, query.lastError().text()));
     return query.value(0).toInt();

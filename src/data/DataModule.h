@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Catalogue.h"
 #include "data/TableObject.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <memory>
 
+class ChangeFeed;
 class LogCheckpointer;
 
 // A table object under the name the window's controls bind to.
@@ -50,11 +52,21 @@ public:
     // Settles pending edits and closes every table and the connection.
     void DataModuleDestroy();
 
+    // The catalogue's location: a file path or a server URI.
     const QString& databasePath() const { return m_path; }
+    bool onServer() const { return Catalogue::isServerLocation(m_path); }
+    // What opening found: the schema version, an upgrade, notes for the status bar.
+    const Catalogue::OpenReport& openReport() const { return m_report; }
+    // Brings other workstations' changes in; nullptr before the module is created, and for an
+    // older catalogue that could not be upgraded.
+    ChangeFeed* changeFeed() const { return m_feed.get(); }
     QSqlDatabase database() const;
     TableObject* table(const QString& objectName) const;
     DataSource* dataSource(const QString& objectName) const;
     QList<TableObject*> tables() const { return m_tables; }
+
+    // "Aktualisieren": every open table reads the catalogue's current rows; pending edits stay.
+    void reread();
 
     // Runs one statement that changes rows (the clean-up deletions); returns the rows affected.
     int execute(const QString& sql);
@@ -101,4 +113,6 @@ private:
     bool m_readOnlyRequested = false;
     bool m_readOnly = false;
     std::unique_ptr<LogCheckpointer> m_checkpointer;
+    std::unique_ptr<ChangeFeed> m_feed;
+    Catalogue::OpenReport m_report;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/RowStore.h"
 #include "data/Schema.h"
+#include "platform/OrdnixError.h"
 
 #include <QAbstractTableModel>
 #include <QBitArray>
@@ -9,7 +11,25 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
+
+class LocateIndex;
+
+// A post that found the record changed or deleted by another workstation since it was read.
+// Nothing was written and the edit buffer is kept.
+class ConflictError : public OrdnixError
+{
+public:
+    ConflictError(const QString& message, bool deleted)
+        : OrdnixError(message)
+        , m_deleted(deleted)
+    {}
+    bool deleted() const { return m_deleted; }
+
+private:
+    bool m_deleted;
+};
 
 // The record set of one catalogue table: all its rows in table order, a current record, and a
 // per-record edit buffer. Views see it as a table model; data-bound editors follow its cursor.
@@ -50,6 +70,16 @@ public:
     void open();
     void close();
     void refresh(); // close and open again, keeping the current record where it still exists
+    // Reads the catalogue's current rows without settling a pending edit: the typed fields stay,
+    // the others show what is stored now, and the next post is checked against that. A record
+    // being edited that another workstation deleted becomes a new record with what was typed.
+    void reread();
+    // Brings one row up to what the database holds: added, changed or gone (another
+    // workstation's change). The current record stays current; a pending edit is not touched.
+    void applyStoredChange(qint64 rowId);
+    // After a post refused as a second record of a file: drops the new record and makes the one
+    // that holds the file current, read in when another workstation made it.
+    void takeExisting(const DuplicateFileError& refused);
     bool isActive() const { return m_state != State::Inactive; }
 
     // Cursor. Positions are rows in table order, 0-based; -1 when the table is empty.
@@ -130,19 +160,13 @@ signals:
     void posted(int row);
 
 private:
-    struct Row
-    {
-        qint64 rowId = 0;
-        QList<QVariant> values;
-    };
+    using Row = StoredRow;
 
     void readRows();
     void noteCounters();
-    void readRowsDirect(const QString& sql);
-    QString insertStatement() const;
-    qint64 insertRow();
-    void updateRow(qint64 rowId, const QList<int>& changed, const QString& mask);
-    void deleteRow(qint64 rowId);
+    void placeNewRow(Row row);
+    void dropRow(int row);
+    QString recordName(int row) const;
     void settle();
     void setCurrent(int row, bool notify = true);
     void requireActive() const;
@@ -152,28 +176,10 @@ private:
     QVariant storedAt(int row, int field) const;
     void loadBlob(int row, int field) const;
     QString sqlError(const QString& action, const QString& detail) const;
-    QVariant databaseValue(int field, const QVariant& stored) const;
     void emitRowChanged(int row);
     void updateMasterFilter();
     void reloadForMaster();
-    // The locate index: open addressing over row positions, keyed by a hash of the key fields'
-    // texts. Rows only ever join at the end; anything else that moves rows drops the index.
-    struct KeySlot
-    {
-        size_t hash = 0;
-        int row = -1; // -1: free
-    };
-    void dropIndex()
-    {
-        m_indexFields.clear();
-        m_keySlots.clear();
-        m_keyCount = 0;
-    }
     bool locateFields(const QList<int>& fields, const QVariantList& values);
-    void buildIndex(const QList<int>& fields);
-    void indexRow(int row); // keeps an earlier row with the same key
-    size_t rowKeyHash(const Row& row) const;
-    bool rowHasKey(const Row& row, const QVariant* key) const; // key: one value per index field
 
     TableDef m_def;
     QHash<QString, int> m_fieldIndex; // exact field names; other spellings fall back to a search
@@ -184,7 +190,8 @@ private:
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
-    QList<QVariant> m_buffer; // stored values of the record being edited or inserted
+    QList<QVariant> m_buffer;     // stored values of the record being edited or inserted
+    QList<QVariant> m_readValues; // the values the edit started from; a post is checked against them
     QBitArray m_modified;
     int m_disableCount = 0;
     bool m_dropping = false; // a row is leaving the model
@@ -201,12 +208,9 @@ private:
 
     int m_counterField = -1;
     bool m_counterIsRowId = false; // every row's counter equals its rowid
-    QList<int> m_indexFields;
-    std::vector<KeySlot> m_keySlots; // size a power of two, at most half full
-    int m_keyCount = 0;
+    std::unique_ptr<LocateIndex> m_index;
     QString m_lastFieldList; // the field list of the last locate, already looked up
     QList<int> m_lastFields;
 
-    class Statements;
-    Statements* m_statements = nullptr;
+    std::unique_ptr<RowStore> m_store;
 };

@@ -3,6 +3,7 @@
 #include "data/DataModule.h"
 #include "gridtools/CatalogueGrid.h"
 #include "gridtools/LongRun.h"
+#include "platform/OrdnixError.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -10,17 +11,48 @@
 namespace {
 
 // Writes one field of the current record. A value the database refuses is dropped again: left
-// pending, every later move of the table would try to save it once more.
-void writeField(TableObject* table, int field, const QVariant& value)
+// pending, every later move of the table would try to save it once more. A record another
+// workstation changed or deleted meanwhile is skipped (false); the run goes on.
+bool writeField(TableObject* table, int field, const QVariant& value)
 {
     table->edit();
     table->setValue(field, value);
     try {
         table->post();
+    } catch (const ConflictError&) {
+        table->cancel();
+        return false;
     } catch (...) {
         table->cancel();
         throw;
     }
+    return true;
+}
+
+// After the run: the records left alone because another workstation had changed them.
+// Tells in the page's run label how a run ended: stopped by the user, and how many records it passed
+// over because another workstation changed or deleted them meanwhile. Without a run label (no page)
+// records passed over are reported as a failure.
+void reportEnd(TableObject* table, QWidget* near, const QString& stopped, int skipped)
+{
+    QString text = stopped;
+    if (skipped > 0) {
+        const QString note = QStringLiteral("%1 Datensätze übersprungen (inzwischen an einem anderen Arbeitsplatz "
+                                            "geändert oder gelöscht; „Aktualisieren“ (F5) zeigt den neuen Stand)")
+                                 .arg(skipped);
+        text = text.isEmpty() ? note : text + QStringLiteral("; ") + note;
+    }
+    if (QLabel* label = near ? LongRun::runLabel(near) : nullptr) {
+        if (!text.isEmpty())
+            label->setText(text);
+        return;
+    }
+    if (skipped > 0)
+        throw OrdnixError(QStringLiteral("%1 Datensätze der Tabelle „%2“ wurden übersprungen: Sie wurden inzwischen an "
+                                         "einem anderen Arbeitsplatz geändert oder gelöscht. Alle anderen sind "
+                                         "geändert; „Aktualisieren“ (F5) zeigt den neuen Stand.")
+                              .arg(skipped)
+                              .arg(table->tableName()));
 }
 
 } // namespace
@@ -127,6 +159,7 @@ int BulkReplace::run(CatalogueGrid* grid, const QString& field, const QString& t
 
     const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     int written = 0;
+    int skipped = 0;
     qsizetype done = 0;
     for (; done < keys.size(); ++done) {
         if (LongRun::cancelled())
@@ -134,14 +167,16 @@ int BulkReplace::run(CatalogueGrid* grid, const QString& field, const QString& t
         LongRun::progress(bar, int(done * 100 / keys.size()));
         if (!table->locate(QStringList{QStringLiteral("fortlfnr")}, QVariantList{keys[done]}))
             continue;
-        writeField(table, target, value);
-        ++written;
+        if (writeField(table, target, value))
+            ++written;
+        else
+            ++skipped;
     }
-    if (LongRun::cancelled()) {
-        if (QLabel* label = LongRun::runLabel(grid))
-            label->setText(LongRun::cancelledText(QStringLiteral("Ersetzen"), int(done), int(keys.size()),
-                                                  QStringLiteral("Datensätzen bearbeitet")));
-    }
+    reportEnd(table, grid,
+              LongRun::cancelled() ? LongRun::cancelledText(QStringLiteral("Ersetzen"), int(done), int(keys.size()),
+                                                            QStringLiteral("Datensätzen bearbeitet"))
+                                   : QString(),
+              skipped);
     return written;
 }
 
@@ -182,6 +217,7 @@ int Derive::run(TableObject* table, const QString& searchField, const QString& t
 
     const int n = table->recordCount();
     int written = 0;
+    int skipped = 0;
     int k = 1;
     for (; k <= n; ++k) {
         if (LongRun::cancelled())
@@ -193,16 +229,18 @@ int Derive::run(TableObject* table, const QString& searchField, const QString& t
         for (const QString& entry : std::as_const(list)) {
             if (text.contains(entry, Qt::CaseSensitive)) {
                 table->moveTo(row);
-                writeField(table, target, entry);
-                ++written;
+                if (writeField(table, target, entry))
+                    ++written;
+                else
+                    ++skipped;
                 break;
             }
         }
     }
-    if (LongRun::cancelled()) {
-        if (QLabel* label = LongRun::runLabel(bar))
-            label->setText(
-                LongRun::cancelledText(QStringLiteral("Ableiten"), k - 1, n, QStringLiteral("Datensätzen geprüft")));
-    }
+    reportEnd(table, bar,
+              LongRun::cancelled()
+                  ? LongRun::cancelledText(QStringLiteral("Ableiten"), k - 1, n, QStringLiteral("Datensätzen geprüft"))
+                  : QString(),
+              skipped);
     return written;
 }

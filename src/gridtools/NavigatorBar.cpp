@@ -201,7 +201,8 @@ void NavigatorBar::press(NavButton kind)
             m_table->post();
             break;
         case NavButton::Refresh:
-            m_table->refresh();
+            // Shows what other workstations wrote; what is being typed here stays.
+            m_table->reread();
             break;
         }
         emit clicked(kind);

@@ -413,6 +413,10 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
         m_bild->setValue(QStringLiteral("letzterZugriff"), timeOr(times.accessed));
         m_bild->setValue(QStringLiteral("letzteAenderung"), timeOr(times.modified));
         m_bild->post();
+    } catch (const DuplicateFileError& refused) {
+        // Another workstation catalogued the picture at the same time: its record stands.
+        m_bild->takeExisting(refused);
+        return m_bild->recNo();
     } catch (...) {
         // No thumbnail without its record either.
         m_bild->cancel();

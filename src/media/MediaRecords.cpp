@@ -43,6 +43,10 @@ bool MediaRecords::add(const QString& line)
         m_table->setValue(m_accessedField, timeOrEmpty(times.accessed));
         m_table->setValue(m_modifiedField, timeOrEmpty(times.modified));
         m_table->post();
+    } catch (const DuplicateFileError& refused) {
+        // Another workstation catalogued the file at the same time: its record stands.
+        m_table->takeExisting(refused);
+        return false;
     } catch (...) {
         // A record the database refused must not wait to be posted again at the next move.
         m_table->cancel();

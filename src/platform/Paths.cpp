@@ -30,7 +30,11 @@ Paths Paths::standard(const QString& databaseOverride)
 {
     Paths paths;
     paths.databaseGiven = !databaseOverride.isEmpty();
-    paths.database = paths.databaseGiven ? QFileInfo(databaseOverride).absoluteFilePath() : defaultDatabase();
+    // A server catalogue is named by its connection URI, which stays as it is.
+    const bool uri = databaseOverride.contains(QLatin1String("://"));
+    paths.database = !paths.databaseGiven ? defaultDatabase()
+                     : uri                ? databaseOverride
+                                          : QFileInfo(databaseOverride).absoluteFilePath();
     paths.tempFolder = QDir::tempPath() + QLatin1String("/ordnix-") + loginName() + QLatin1Char('/');
     paths.configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     paths.helpPage = findHelpPage();

@@ -1,6 +1,7 @@
 #include "data/Catalogue.h"
 #include "data/Schema.h"
 #include "platform/OrdnixError.h"
+#include "support/Backends.h"
 #include "support/PlainConnection.h"
 
 #include <QDir>
@@ -223,6 +224,158 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 1);
         }
         QSqlDatabase::removeDatabase(connection);
+    }
+
+    void olderCatalogueIsUpgradedInPlace_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("duplicates"); // the old catalogue holds one file twice
+
+        for (const char* backend : {"sqlite", "postgresql"}) {
+            QTest::addRow("%s, version 1", backend) << QString::fromLatin1(backend) << false;
+            QTest::addRow("%s, version 1 with a file twice", backend) << QString::fromLatin1(backend) << true;
+        }
+    }
+
+    void olderCatalogueIsUpgradedInPlace()
+    {
+        QFETCH(QString, backend);
+        QFETCH(bool, duplicates);
+        Backends::current() = backend;
+        if (const QString why = Backends::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const Backend engine = backend == QLatin1String("sqlite") ? Backend::Sqlite : Backend::Postgres;
+
+        // The catalogue as the first release made it, with a few rows.
+        QTemporaryDir tmp;
+        const QString location = Backends::newLocation(tmp);
+        if (engine == Backend::Sqlite)
+            QFile(location).open(QIODevice::WriteOnly);
+        const QList<QVariantList> media = {
+            {QStringLiteral("file:///m/"), QStringLiteral("a.mp3")},
+            {QStringLiteral("file:///m/"), duplicates ? QStringLiteral("a.mp3") : QStringLiteral("b.mp3")},
+        };
+        {
+            PlainConnection old(location);
+            for (const QString& statement : baseSchemaStatements(engine))
+                QVERIFY(old.exec(statement));
+            QVERIFY(old.exec(engine == Backend::Sqlite ? QStringLiteral("PRAGMA user_version = 1")
+                                                       : QStringLiteral("INSERT INTO ordnix_katalog VALUES (1)")));
+            for (const QVariantList& row : media)
+                QVERIFY(old.exec(QStringLiteral("INSERT INTO Media (Dateipfad, Dateiname) VALUES (?, ?)"), row));
+            QVERIFY(old.exec(QStringLiteral("INSERT INTO archiv00 (Name) VALUES ('Alt')")));
+        }
+
+        Catalogue::OpenReport report;
+        {
+            QSqlDatabase db = Catalogue::connect(location, QStringLiteral("upgraded"), &report);
+            QCOMPARE(Catalogue::schemaVersion(db), catalogueSchemaVersion);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("upgraded"));
+        QVERIFY(report.upgraded);
+        QCOMPARE(report.version, catalogueSchemaVersion);
+
+        PlainConnection plain(location);
+        QCOMPARE(plain.rows(QStringLiteral("SELECT Dateipfad, Dateiname FROM Media ORDER BY rowid")), media);
+        QCOMPARE(plain.rows(QStringLiteral("SELECT recnr, Name FROM archiv00")),
+                 (QList<QVariantList>{{1, QStringLiteral("Alt")}}));
+        if (engine == Backend::Sqlite) {
+            // The copy beside the file is the catalogue as it was.
+            PlainConnection backup(location + QLatin1String(".bak-1"));
+            QCOMPARE(backup.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(), 1);
+            QCOMPARE(backup.rows(QStringLiteral("SELECT Dateipfad, Dateiname FROM Media ORDER BY rowid")), media);
+        }
+        // The new parts work: disc numbers go on, and a file goes in once unless the old
+        // catalogue already held one twice, which the status bar then says.
+        QVERIFY(plain.exec(QStringLiteral("INSERT INTO archiv00 (Name) VALUES ('Neu')")));
+        QCOMPARE(plain.rows(QStringLiteral("SELECT recnr FROM archiv00 WHERE Name = 'Neu'")).first().first().toInt(),
+                 2);
+        const bool again =
+            plain.exec(QStringLiteral("INSERT INTO Media (Dateipfad, Dateiname) VALUES ('file:///m/', 'a.mp3')"));
+        QCOMPARE(again, duplicates);
+        QCOMPARE(report.notes.size(), duplicates ? 1 : 0);
+        if (duplicates) {
+            QVERIFY2(report.notes.first().contains(QStringLiteral("„Media“")), qPrintable(report.notes.first()));
+            // Once the doubles are gone, the next opening makes files unique.
+            QVERIFY(plain.exec(QStringLiteral("DELETE FROM Media WHERE rowid > 1")));
+            Catalogue::OpenReport next;
+            Catalogue::connect(location, QStringLiteral("again"), &next);
+            QSqlDatabase::removeDatabase(QStringLiteral("again"));
+            QVERIFY(next.notes.isEmpty());
+            QVERIFY(!next.upgraded);
+            QVERIFY(
+                !plain.exec(QStringLiteral("INSERT INTO Media (Dateipfad, Dateiname) VALUES ('file:///m/', 'a.mp3')")));
+        }
+    }
+
+    void newerCatalogueIsRefusedUnchanged_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite") << QStringLiteral("sqlite");
+        QTest::newRow("PostgreSQL") << QStringLiteral("postgresql");
+    }
+
+    void newerCatalogueIsRefusedUnchanged()
+    {
+        QFETCH(QString, backend);
+        Backends::current() = backend;
+        if (const QString why = Backends::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QTemporaryDir tmp;
+        const QString location = Backends::newCatalogue(tmp);
+        const int newer = catalogueSchemaVersion + 1;
+        {
+            PlainConnection plain(location);
+            QVERIFY(plain.exec(Backends::onServer()
+                                   ? QStringLiteral("UPDATE ordnix_katalog SET schemaversion = %1").arg(newer)
+                                   : QStringLiteral("PRAGMA user_version = %1").arg(newer)));
+        }
+        try {
+            Catalogue::connect(location, QStringLiteral("newer"));
+            QFAIL("a newer catalogue was opened");
+        } catch (const OrdnixError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("Version %1").arg(newer)), qPrintable(error.message()));
+        }
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("newer")));
+        QVERIFY(!QFileInfo::exists(location + QStringLiteral(".bak-%1").arg(newer)));
+        PlainConnection plain(location);
+        QCOMPARE(Catalogue::schemaVersion(plain.db()), newer);
+    }
+
+    void serverCatalogueNeedsAnEmptyDatabase()
+    {
+        Backends::current() = QStringLiteral("postgresql");
+        if (const QString why = Backends::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QTemporaryDir tmp;
+        const QString location = Backends::newCatalogue(tmp);
+        {
+            PlainConnection plain(location);
+            QVERIFY(plain.exec(QStringLiteral("INSERT INTO Media (Dateiname) VALUES ('bleibt.mp3')")));
+        }
+        try {
+            Catalogue::create(location);
+            QFAIL("a catalogue was made over another");
+        } catch (const OrdnixError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("bereits")), qPrintable(error.message()));
+        }
+        PlainConnection plain(location);
+        QCOMPARE(plain.rows(QStringLiteral("SELECT Dateiname FROM Media")),
+                 QList<QVariantList>{{QStringLiteral("bleibt.mp3")}});
+
+        // A server that is not there: a message naming server and database, soon.
+        const QString nowhere = QStringLiteral("postgresql:///fotos?host=%1/nichts").arg(tmp.path());
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            Catalogue::connect(nowhere, QStringLiteral("nowhere"));
+            QFAIL("connected to no server");
+        } catch (const OrdnixError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("„fotos“ auf dem Server")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("nicht erreichbar")), qPrintable(error.message()));
+        }
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("nowhere")));
     }
 
     void connectSwitchesToWriteAheadLog()

@@ -2,6 +2,7 @@
 #include "data/DataModule.h"
 #include "data/LogCheckpointer.h"
 #include "platform/OrdnixError.h"
+#include "support/Backends.h"
 #include "support/PlainConnection.h"
 
 #include <QFileInfo>
@@ -15,12 +16,6 @@
 
 namespace {
 
-QString created(const QString& path)
-{
-    Catalogue::create(path);
-    return path;
-}
-
 // A fresh catalogue with a plain connection of the test's own, which sees only committed rows.
 class Fixture
 {
@@ -32,7 +27,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QString m_path = created(m_dir.filePath(QStringLiteral("media.db")));
+    QString m_path = Backends::newCatalogue(m_dir);
     PlainConnection m_plain{m_path};
 };
 
@@ -65,7 +60,16 @@ class TestDataModule : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        ORDNIX_INIT_BACKEND();
+        const QByteArray test = QTest::currentTestFunction();
+        if (Backends::onServer() &&
+            (test == "missingCatalogueIsNotCreated" || test == "theLogIsCopiedBackWhilePosting"))
+            QSKIP("a catalogue file of its own");
+    }
 
     void opensEveryTableInOrderUnderItsNames()
     {

@@ -2,6 +2,7 @@
 #include "data/Schema.h"
 #include "data/TableObject.h"
 #include "platform/OrdnixError.h"
+#include "support/Backends.h"
 #include "support/PlainConnection.h"
 
 #include <QAbstractItemModelTester>
@@ -19,12 +20,6 @@
 #include <time.h>
 
 namespace {
-
-QString created(const QString& path)
-{
-    Catalogue::create(path);
-    return path;
-}
 
 // A fresh catalogue, the connection the table objects use and a plain one of the test's own that
 // sees only what was committed.
@@ -72,7 +67,7 @@ public:
 private:
     static inline int s_count = 0;
     QTemporaryDir m_dir;
-    QString m_path = created(m_dir.filePath(QStringLiteral("media.db")));
+    QString m_path = Backends::newCatalogue(m_dir);
     QString m_connection = QStringLiteral("tables-") + QString::number(++s_count);
     PlainConnection m_plain{m_path};
     std::vector<std::unique_ptr<TableObject>> m_tables;
@@ -103,6 +98,9 @@ class TestTableObject : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
+    void init() { ORDNIX_INIT_BACKEND(); }
+
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
@@ -331,6 +329,8 @@ private slots:
     void locateByFolderAndName()
     {
         Fixture db;
+        // A catalogue from before files were kept unique may hold a file twice; it still opens.
+        QVERIFY(db.exec(QStringLiteral("DROP INDEX Media_Datei_eindeutig")));
         const QString p1 = QStringLiteral("file:///m/a/");
         const QString p2 = QStringLiteral("file:///m/b/");
         db.addMedia(p1, QStringLiteral("x.mp3")); // 0

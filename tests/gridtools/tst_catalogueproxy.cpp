@@ -300,6 +300,8 @@ private slots:
         const char* descriptions[] = {nullptr, "Öl", "ol", "Ofen", "Straße", "Strasse"};
         const char* names[] = {"b.jpg", "Ä.jpg", "a.jpg", "A.jpg", "ß.jpg", "ss.jpg", "10.jpg", "9.jpg"};
         CatalogueFixture f({});
+        // Repeats of a file, as a catalogue from before files were kept unique may hold them.
+        f.data->execute(QStringLiteral("DROP INDEX Bilddaten_Datei_eindeutig"));
         for (int i = 0; i < 96; ++i)
             f.add({folders[i % 4], names[(i * 5) % 8], descriptions[(i * 7) % 6]});
         Models m(f.table(), CatalogueFixture::definition());

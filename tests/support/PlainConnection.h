@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Catalogue.h"
+
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,17 +10,16 @@
 #include <QString>
 #include <QVariantList>
 
-// A plain connection of the test's own to a catalogue file, beside the one under test: it sees
-// only what was committed. The file must exist before it opens (SQLite would make an empty one).
+// A plain connection of the test's own to a catalogue file or server database, beside the one
+// under test: it sees only what was committed. A file must exist before it opens (SQLite would
+// make an empty one).
 class PlainConnection
 {
 public:
-    explicit PlainConnection(const QString& path)
+    explicit PlainConnection(const QString& location)
         : m_name(QStringLiteral("plain-") + QString::number(++s_count))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.open();
+        Catalogue::openConnection(location, m_name);
     }
     ~PlainConnection()
     {
@@ -33,10 +34,16 @@ public:
     bool exec(const QString& sql, const QVariantList& values = {}) const
     {
         QSqlQuery q(db());
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
+        bool ok;
+        if (values.isEmpty()) {
+            ok = q.exec(sql); // a server prepares no DDL
+        } else {
+            q.prepare(sql);
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok) {
             qWarning().noquote() << sql << q.lastError().text();
             return false;
         }

@@ -34,6 +34,7 @@ const QStringList allHandlers = {
     QStringLiteral("actExitExecute"),
     QStringLiteral("actCsvExportExecute"),
     QStringLiteral("actCsvImportExecute"),
+    QStringLiteral("actAktualisierenExecute"),
     QStringLiteral("newopenClick"),
     QStringLiteral("ffnenselektierteDatenstze1Click"),
     QStringLiteral("OhneVorschauffnenalleDatenstze1Click"),
@@ -148,7 +149,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 59); // the rows of entry_data
+        QCOMPARE(declared.size(), 60); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -239,6 +240,9 @@ private slots:
         row("Info1", QStringLiteral("&About"), QStringLiteral("About"), "", "Info1Click", "", "dxBarSubItem4");
         row("dxBarButton10", QStringLiteral("Hilfe"), QStringLiteral("Hilfe"), "", "dxBarButton10Click", "",
             "dxBarSubItem4");
+        row("actAktualisieren", QStringLiteral("&Aktualisieren"),
+            QStringLiteral("Liest den Katalog neu: Änderungen anderer Arbeitsplätze erscheinen, Ihre Eingaben bleiben"),
+            "F5", "actAktualisierenExecute", "", "mnuAnsicht");
         row("dxBarButton9", QStringLiteral("Quorvel"), QStringLiteral("Quorvel"), "", "dxBarButton9Click", "",
             "dxBarSubItem4");
         row("dxBarButton1", QStringLiteral("&Spalten hinzufügen - entfernen"),

@@ -1,0 +1,326 @@
+#include "data/SqliteRowStore.h"
+
+#include "data/TableObject.h"
+#include "platform/OrdnixError.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+RawStatement::~RawStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+bool RawStatement::prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    return sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) ==
+           SQLITE_OK;
+}
+
+void RawStatement::bind(int position, const QVariant& value)
+{
+    switch (value.isValid() ? value.typeId() : QMetaType::UnknownType) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(m_stmt, position);
+        break;
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        sqlite3_bind_text16(m_stmt, position, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(m_stmt, position, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(m_stmt, position, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(m_stmt, position, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(m_stmt, position, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+int RawStatement::step()
+{
+    return sqlite3_step(m_stmt);
+}
+
+void RawStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+sqlite3* SqliteRowStore::handleOf(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+SqliteRowStore::SqliteRowStore(const TableDef& definition, sqlite3* db)
+    : RowStore(definition)
+    , m_db(db)
+{
+    QStringList columns{QStringLiteral("rowid")};
+    for (const FieldDef& field : m_def.fields)
+        columns.append(field.type == FieldType::Blob ? QStringLiteral("NULL") : quoted(field.name));
+    m_select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), quoted(m_def.name));
+}
+
+QString SqliteRowStore::error() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+void SqliteRowStore::runWrite(RawStatement& statement, const QString& action)
+{
+    const int rc = statement.step();
+    const QString message = rc == SQLITE_DONE ? QString() : error();
+    statement.reset();
+    if (rc != SQLITE_DONE)
+        throw OrdnixError(failure(action, message.isEmpty() ? QStringLiteral("SQLite %1").arg(rc) : message));
+}
+
+std::vector<StoredRow> SqliteRowStore::readAll(int filterField, const QVariant& filterValue)
+{
+    QString sql = m_select;
+    if (filterField >= 0)
+        sql += QStringLiteral(" WHERE %1 = ?").arg(quoted(m_def.fields[filterField].name));
+    sql += QStringLiteral(" ORDER BY rowid");
+    RawStatement statement;
+    if (!statement.prepare(m_db, sql))
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    if (filterField >= 0)
+        statement.bind(1, filterValue);
+    return read(statement);
+}
+
+std::vector<StoredRow> SqliteRowStore::readRange(qint64 first, qint64 last)
+{
+    if (!m_range.isPrepared() &&
+        !m_range.prepare(m_db, m_select + QStringLiteral(" WHERE rowid BETWEEN ? AND ? ORDER BY rowid")))
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    m_range.bind(1, first);
+    m_range.bind(2, last);
+    std::vector<StoredRow> rows = read(m_range);
+    m_range.reset();
+    return rows;
+}
+
+std::vector<StoredRow> SqliteRowStore::read(RawStatement& statement)
+{
+    std::vector<StoredRow> rows;
+    sqlite3_stmt* st = statement.get();
+    const int n = int(m_def.fields.size());
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        StoredRow row;
+        row.rowId = sqlite3_column_int64(st, 0);
+        row.values.resize(n);
+        const StoredRow* previous = rows.empty() ? nullptr : &rows.back();
+        for (int i = 0; i < n; ++i) {
+            const int column = i + 1;
+            if (sqlite3_column_type(st, column) == SQLITE_NULL)
+                continue;
+            switch (m_def.fields[i].type) {
+            case FieldType::Text:
+            case FieldType::Memo: {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+                QString text = QString::fromUtf8(bytes, sqlite3_column_bytes(st, column));
+                // Neighbouring rows often share a folder or a classification: share their text.
+                const QVariant& before = previous ? previous->values[i] : row.values[i];
+                if (previous && before.typeId() == QMetaType::QString &&
+                    *static_cast<const QString*>(before.constData()) == text)
+                    row.values[i] = before;
+                else
+                    row.values[i] = std::move(text);
+                break;
+            }
+            case FieldType::DateTime: {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+                if (const qint64 packed =
+                        TableObject::packStoredText(QString::fromLatin1(bytes, sqlite3_column_bytes(st, column))))
+                    row.values[i] = packed;
+                break;
+            }
+            case FieldType::Integer:
+            case FieldType::Counter:
+            case FieldType::Decimal:
+                row.values[i] = qlonglong(sqlite3_column_int64(st, column));
+                break;
+            case FieldType::Float:
+                row.values[i] = sqlite3_column_double(st, column);
+                break;
+            case FieldType::Blob:
+                break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    return rows;
+}
+
+QVariant SqliteRowStore::readField(qint64 rowId, int field)
+{
+    RawStatement& statement = m_fields[field];
+    if (!statement.isPrepared() &&
+        !statement.prepare(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                     .arg(quoted(m_def.fields[field].name), quoted(m_def.name))))
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    sqlite3_stmt* st = statement.get();
+    sqlite3_bind_int64(st, 1, rowId);
+    QVariant value;
+    if (statement.step() == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
+        switch (m_def.fields[field].type) {
+        case FieldType::Blob:
+            value = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+            break;
+        case FieldType::Integer:
+        case FieldType::Counter:
+        case FieldType::Decimal:
+            value = qlonglong(sqlite3_column_int64(st, 0));
+            break;
+        case FieldType::Float:
+            value = sqlite3_column_double(st, 0);
+            break;
+        case FieldType::DateTime:
+            if (const qint64 packed = TableObject::packStoredText(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0))))
+                value = packed;
+            break;
+        case FieldType::Text:
+        case FieldType::Memo:
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                      sqlite3_column_bytes(st, 0));
+            break;
+        }
+    }
+    statement.reset();
+    return value;
+}
+
+qint64 SqliteRowStore::insert(const QList<QVariant>& values)
+{
+    const int n = int(m_def.fields.size());
+    if (!m_insert.isPrepared()) {
+        QStringList names, marks;
+        for (const FieldDef& field : m_def.fields) {
+            if (field.type == FieldType::Counter)
+                continue;
+            names.append(quoted(field.name));
+            marks.append(QStringLiteral("?"));
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(quoted(m_def.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (!m_insert.prepare(m_db, sql))
+            throw OrdnixError(failure(QStringLiteral("Das Speichern"), error()));
+    }
+    int pos = 1;
+    for (int i = 0; i < n; ++i) {
+        if (m_def.fields[i].type != FieldType::Counter)
+            m_insert.bind(pos++, databaseValue(i, values[i]));
+    }
+    const int rc = m_insert.step();
+    const QString message = rc == SQLITE_DONE ? QString() : error();
+    const int extended = sqlite3_extended_errcode(m_db);
+    m_insert.reset();
+    if (rc != SQLITE_DONE) {
+        if (extended == SQLITE_CONSTRAINT_UNIQUE && message.contains(QLatin1String("Dateiname")))
+            duplicateFile(values);
+        throw OrdnixError(failure(QStringLiteral("Das Speichern"), message));
+    }
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+qint64 SqliteRowStore::rowOfFile(const QString& folder, const QString& name)
+{
+    RawStatement st;
+    if (!st.prepare(
+            m_db, QStringLiteral("SELECT rowid FROM %1 WHERE Dateipfad = ? AND Dateiname = ?").arg(quoted(m_def.name))))
+        return 0;
+    st.bind(1, folder);
+    st.bind(2, name);
+    return st.step() == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
+}
+
+WriteOutcome SqliteRowStore::update(qint64 rowId, const QList<int>& changed, const QList<QVariant>& values,
+                                    const QList<QVariant>& read)
+{
+    QString mask;
+    for (int i : changed)
+        mask += QString::number(i) + QLatin1Char(',');
+    RawStatement& st = m_updates[mask];
+    if (!st.isPrepared()) {
+        QStringList sets, conditions{QStringLiteral("rowid = ?")};
+        for (int i : changed) {
+            sets.append(quoted(m_def.fields[i].name) + QLatin1String(" = ?"));
+            // "IS" holds for two NULLs as well.
+            if (m_def.fields[i].type != FieldType::Blob)
+                conditions.append(quoted(m_def.fields[i].name) + QLatin1String(" IS ?"));
+        }
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(quoted(m_def.name), sets.join(QLatin1Char(',')), conditions.join(QLatin1String(" AND ")));
+        if (!st.prepare(m_db, sql))
+            throw OrdnixError(failure(QStringLiteral("Das Speichern"), error()));
+    }
+    int pos = 1;
+    for (int i : changed)
+        st.bind(pos++, databaseValue(i, values[i]));
+    st.bind(pos++, rowId);
+    for (int i : changed) {
+        if (m_def.fields[i].type != FieldType::Blob)
+            st.bind(pos++, databaseValue(i, read[i]));
+    }
+    runWrite(st, QStringLiteral("Das Speichern"));
+    return sqlite3_changes(m_db) > 0 ? WriteOutcome::Written : missingOr(rowId);
+}
+
+WriteOutcome SqliteRowStore::missingOr(qint64 rowId)
+{
+    if (!m_exists.isPrepared() &&
+        !m_exists.prepare(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoted(m_def.name))))
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    m_exists.bind(1, rowId);
+    const bool present = m_exists.step() == SQLITE_ROW;
+    m_exists.reset();
+    return present ? WriteOutcome::Changed : WriteOutcome::Deleted;
+}
+
+WriteOutcome SqliteRowStore::remove(qint64 rowId)
+{
+    if (!m_remove.isPrepared() &&
+        !m_remove.prepare(m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_def.name))))
+        throw OrdnixError(failure(QStringLiteral("Das Löschen"), error()));
+    m_remove.bind(1, rowId);
+    runWrite(m_remove, QStringLiteral("Das Löschen"));
+    return sqlite3_changes(m_db) > 0 ? WriteOutcome::Written : WriteOutcome::Deleted;
+}
