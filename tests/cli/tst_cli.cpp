@@ -109,6 +109,14 @@ class TestCli : public QObject
 
     QTemporaryDir m_tmp;
     QString m_db;
+    QString m_scanDb; // the scans' own catalogue: the round trips stay with their rows
+
+    void writePicture(const QString& path)
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(path));
+    }
 
     Outcome cli(const QStringList& arguments)
     {
@@ -130,6 +138,7 @@ class TestCli : public QObject
 
     QString expand(QString text) const
     {
+        text.replace(QLatin1String("%scandb"), m_scanDb);
         text.replace(QLatin1String("%db"), m_db);
         text.replace(QLatin1String("%tmp"), m_tmp.path());
         return text;
@@ -157,6 +166,16 @@ private slots:
         // A gigabyte that is no text at all; sparse, so it costs no disk.
         QFile huge(dir + QLatin1String("gross.csv"));
         QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 30));
+
+        m_scanDb = m_tmp.filePath(QStringLiteral("scan.db"));
+        Catalogue::create(m_scanDb);
+        // A tree with the program's own thumbnail folder and a link back up (a loop).
+        const QString tree = dir + QLatin1String("baum/");
+        for (const char* sub : {"a/thumbnail", "b/c"})
+            QVERIFY(QDir().mkpath(tree + QLatin1String(sub)));
+        for (const char* name : {"x.png", "a/y.jpg", "a/thumbnail/TN_z.jpg", "b/c/w.png"})
+            writePicture(tree + QLatin1String(name));
+        QVERIFY(QFile::link(QStringLiteral(".."), tree + QLatin1String("b/c/hoch")));
     }
 
     void commands_data()
@@ -213,6 +232,18 @@ private slots:
         QTest::newRow("scan: no such folder") << "bilder-einlesen|%tmp/keine-bilder|--database|%db" << 1 << ""
                                               << "Der Ordner „%tmp/keine-bilder“ existiert nicht"
                                               << "%tmp/keine-bilder";
+        QTest::newRow("tree") << "bilder-einlesen|--rekursiv|%tmp/baum|--database|%scandb" << 1
+                              << "Ordnerbaum eingelesen: 3 Ordner, 3 neue Bilder, 1 Fehler."
+                              << "„%tmp/baum/b/c/hoch/“ wurde übersprungen: Er verweist zurück auf „%tmp/baum/b“"
+                              << "%tmp/baum/b/thumbnail";
+        QTest::newRow("tree again") << "bilder-einlesen|--rekursiv|%tmp/baum|--database|%scandb" << 1
+                                    << "Ordnerbaum eingelesen: 3 Ordner, 0 neue Bilder, 1 Fehler."
+                                    << "bilder-einlesen: 100 % (3 Bilder)"
+                                    << "%tmp/baum/a/thumbnail/thumbnail";
+        QTest::newRow("tree: no such folder") << "bilder-einlesen|--rekursiv|%tmp/kein-baum|--database|%scandb" << 1
+                                              << ""
+                                              << "Der Ordner „%tmp/kein-baum“ existiert nicht"
+                                              << "";
     }
     void commands()
     {
