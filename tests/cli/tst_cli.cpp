@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -426,6 +427,42 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("Abgebrochen")), qPrintable(out));
         const int added = out.section(QLatin1Char(' '), 0, 0).toInt();
         QVERIFY2(added > 0 && added < 200000, qPrintable(out));
+        QCOMPARE(int(rowsOf(copy, QStringLiteral("Media")).size()), added);
+    }
+
+    // Ctrl+C ends a media scan after the file it is on: every file reported as taken is in the
+    // catalogue, and the rest is not.
+    void interruptEndsAMediaScanBetweenFiles()
+    {
+        QTemporaryDir target;
+        const QString copy = target.filePath(QStringLiteral("kopie.db"));
+        Catalogue::create(copy);
+        const QString folder = target.filePath(QStringLiteral("viele"));
+        QVERIFY(QDir().mkpath(folder));
+        constexpr int files = 60000; // seconds of work, so that the signal comes well before the end
+        for (int i = 0; i < files; ++i)
+            writeFile(folder + QStringLiteral("/%1.mp3").arg(i), {});
+
+        QProcess process;
+        process.start(QStringLiteral(ORDNIX_CLI), {QStringLiteral("medien-einlesen"), QStringLiteral("--typ"),
+                                                   QStringLiteral("mp3"), folder, QStringLiteral("--database"), copy});
+        QVERIFY(process.waitForStarted());
+        // The first progress line: the records are under way.
+        while (!process.readAllStandardError().contains("medien-einlesen: 0 %") && process.state() == QProcess::Running)
+            process.waitForReadyRead(1000);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("(\\d+) neu aufgenommen.* Abgebrochen nach (\\d+) von %1").arg(files))
+                .match(out);
+        QVERIFY2(match.hasMatch(), qPrintable(out));
+        const int added = match.captured(1).toInt();
+        QVERIFY2(added > 0 && added < files, qPrintable(out));
+        QCOMPARE(match.captured(2).toInt(), added);
         QCOMPARE(int(rowsOf(copy, QStringLiteral("Media")).size()), added);
     }
 
