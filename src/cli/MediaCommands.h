@@ -10,6 +10,7 @@ public:
     QString name() const override { return QStringLiteral("medien-einlesen"); }
     QString summary() const override;
     QStringList positionalNames() const override { return {QStringLiteral("ORDNER")}; }
+    QStringList requiredOptions() const override { return {QStringLiteral("--typ TYP")}; }
 
 protected:
     QList<QCommandLineOption> options() const override;

@@ -268,6 +268,11 @@ private slots:
             << "Der Ordner „%tmp/kein-baum“ existiert nicht"
             << ""
             << "";
+        QTest::newRow("media help") << "medien-einlesen|--help" << 0
+                                    << "Aufruf: ordnix-cli medien-einlesen [Optionen] --typ TYP ORDNER"
+                                    << ""
+                                    << ""
+                                    << "";
         QTest::newRow("media") << "medien-einlesen|--typ|mp3|%tmp/musik|--database|%scandb" << 0
                                << "3 Dateien „*.mp3“ gefunden, 3 neu aufgenommen, 0 schon im Katalog."
                                << "medien-einlesen: 100 % (3 von 3 Dateien)"
