@@ -57,14 +57,22 @@ QString csvTableNames()
     return csvTables().join(QStringLiteral(", "));
 }
 
+QString Command::syntax() const
+{
+    QStringList parts{name()};
+    parts += requiredOptions();
+    parts += positionalNames();
+    return parts.join(QLatin1Char(' '));
+}
+
 QString Command::helpText() const
 {
     QList<QCommandLineOption> all = options();
     all.append(databaseOption());
     all.append(helpOption());
     QString text = QStringLiteral("Aufruf: ordnix-cli %1 [Optionen]").arg(name());
-    for (const QString& p : positionalNames())
-        text += QLatin1Char(' ') + p;
+    for (const QString& part : requiredOptions() + positionalNames())
+        text += QLatin1Char(' ') + part;
     text += QStringLiteral("\n\n") + summary() + QStringLiteral("\n\nOptionen:\n");
     for (const QCommandLineOption& option : all) {
         QStringList forms;

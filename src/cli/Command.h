@@ -27,8 +27,11 @@ public:
     virtual ~Command() = default;
 
     virtual QString name() const = 0;
-    virtual QString summary() const = 0;             // one line for the overview
-    virtual QStringList positionalNames() const = 0; // e.g. {"ORDNER"}; all required
+    virtual QString summary() const = 0;                       // one line for the overview
+    virtual QStringList positionalNames() const = 0;           // e.g. {"ORDNER"}; all required
+    virtual QStringList requiredOptions() const { return {}; } // e.g. {"--typ TYP"}, for the syntax lines
+    // "name --option WERT ANGABE": how the command is called, for the overview and the help.
+    QString syntax() const;
 
     int run(const QStringList& arguments);
     QString helpText() const;

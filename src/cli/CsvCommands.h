@@ -9,6 +9,7 @@ public:
     QString name() const override { return QStringLiteral("export"); }
     QString summary() const override;
     QStringList positionalNames() const override { return {QStringLiteral("DATEI.csv")}; }
+    QStringList requiredOptions() const override { return {QStringLiteral("--tabelle TABELLE")}; }
 
 protected:
     QList<QCommandLineOption> options() const override { return {tableOption()}; }
@@ -22,6 +23,7 @@ public:
     QString name() const override { return QStringLiteral("import"); }
     QString summary() const override;
     QStringList positionalNames() const override { return {QStringLiteral("DATEI.csv")}; }
+    QStringList requiredOptions() const override { return {QStringLiteral("--tabelle TABELLE")}; }
 
 protected:
     QList<QCommandLineOption> options() const override { return {tableOption()}; }

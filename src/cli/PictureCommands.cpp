@@ -5,6 +5,7 @@
 #include "data/TableObject.h"
 #include "images/ImportRun.h"
 #include "images/ResolutionRun.h"
+#include "images/TreeImport.h"
 #include "platform/Folders.h"
 #include "platform/OrdnixError.h"
 
@@ -24,7 +25,51 @@ struct Interrupted
 QString ImageScanCommand::summary() const
 {
     return QStringLiteral("Nimmt jedes Bild des Ordners, das der Katalog noch nicht kennt, mit Vorschaubild auf "
-                          "(wie „Ohne Vorschau einscannen - alle Datensätze“). Schreibt keine Galerieseiten.");
+                          "(wie „Ohne Vorschau einscannen - alle Datensätze“). Schreibt keine Galerieseiten. "
+                          "Mit --rekursiv auch jeden Ordner darunter (wie „Ordnerbaum einscannen…“); "
+                          "Rückgabewert 1, wenn ein Bild oder Ordner nicht eingelesen werden konnte.");
+}
+
+QList<QCommandLineOption> ImageScanCommand::options() const
+{
+    return {QCommandLineOption(QStringLiteral("rekursiv"),
+                               QStringLiteral("Liest auch jeden Ordner unterhalb von ORDNER ein, Ordner für Ordner; "
+                                              "„thumbnail“-Ordner und Schleifen über Verknüpfungen werden "
+                                              "übersprungen."))};
+}
+
+int ImageScanCommand::scanTree(const QCommandLineParser& parser, const QString& root)
+{
+    auto data = openCatalogue(parser);
+
+    // Gallery pages and list files of the run go into a folder of its own, never the window's.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw OrdnixError(QStringLiteral("Es kann kein temporärer Ordner angelegt werden: %1").arg(work.errorString()));
+    ProgramValues values;
+    values.TempFolder = work.path() + QLatin1Char('/');
+
+    Console::catchInterrupt();
+    TreeImport::Outcome outcome;
+    {
+        // The total is known only once the tree is gone through: the share comes as a percentage.
+        Progress progress(QStringLiteral("bilder-einlesen"), QStringLiteral("Bilder"), 0);
+        qint64 reached = 0;
+        TreeImport::Hooks hooks;
+        hooks.progress = [&](int percent) { progress.updateShare(reached++, percent, 100); };
+        hooks.cancelled = [] { return Console::interrupted(); };
+        TreeImport run(data->MSBild, values, hooks);
+        outcome = run.run(root);
+        if (!outcome.cancelled)
+            progress.updateShare(outcome.pictures, 100, 100);
+    }
+    // Every line, not only the first few: a log of a batch run must be complete.
+    for (const QString& line : std::as_const(outcome.skipped))
+        Console::printError(QStringLiteral("ordnix-cli bilder-einlesen: %1").arg(line));
+    for (const QString& line : std::as_const(outcome.failures))
+        Console::printError(QStringLiteral("ordnix-cli bilder-einlesen: %1").arg(line));
+    Console::print(TreeImport::summary(outcome) + QLatin1Char('.'));
+    return outcome.cancelled || !outcome.skipped.isEmpty() || !outcome.failures.isEmpty() ? Fault : Success;
 }
 
 int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringList& positional)
@@ -34,6 +79,8 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
         throw OrdnixError(QStringLiteral("Der Ordner „%1“ existiert nicht.").arg(folder.absoluteFilePath()));
     if (!folder.isDir())
         throw OrdnixError(QStringLiteral("„%1“ ist kein Ordner.").arg(folder.absoluteFilePath()));
+    if (parser.isSet(QStringLiteral("rekursiv")))
+        return scanTree(parser, folder.absoluteFilePath());
 
     auto data = openCatalogue(parser);
     TableObject* bild = data->MSBild;

@@ -13,10 +13,7 @@ QString overview(const std::vector<std::unique_ptr<Command>>& commands)
     QString text = QStringLiteral("Aufruf: ordnix-cli BEFEHL [Optionen] [Angaben]\n\n"
                                   "Arbeitet ohne Fenster mit dem Ordnix-Katalog.\n\nBefehle:\n");
     for (const auto& command : commands) {
-        QString syntax = command->name();
-        for (const QString& p : command->positionalNames())
-            syntax += QLatin1Char(' ') + p;
-        text += QStringLiteral("  %1\n      %2\n").arg(syntax, command->summary());
+        text += QStringLiteral("  %1\n      %2\n").arg(command->syntax(), command->summary());
     }
     text += QStringLiteral("\nJeder Befehl nimmt --database ORT (sonst der Standardkatalog) und --help.\n"
                            "Rückgabewert: 0 erfolgreich, 1 Fehler, 2 falscher Aufruf.");

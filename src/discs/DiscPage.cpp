@@ -8,6 +8,7 @@
 #include "gridtools/LongRun.h"
 #include "media/MediaList.h"
 #include "media/MediaPage.h"
+#include "media/MediaScan.h"
 #include "media/ScanRun.h"
 #include "platform/Context.h"
 #include "platform/Folders.h"
@@ -144,13 +145,10 @@ void DiscPage::dxBarButton12Click(QListWidget* ListBox2, QLabel* Label41)
             ScanRun::collect(folder, QStringLiteral("*.*"), temp + MediaList::fileName(), ListBox2, Label41);
         DiscRecords records(m_data->MSarchiv00, m_data->MSarchiv01, m_context->clock->now().date());
         ScanRun::Progress progress(LMDProgress3, lines.size());
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (LongRun::cancelled())
-                break;
-            progress.step(i);
-            records.add(lines[i]);
-        }
-        if (LongRun::cancelled()) {
+        const MediaScan::Outcome outcome = MediaScan::makeRecords(
+            lines, [&records](const QString& line) { records.add(line); },
+            {[&progress](qsizetype index) { progress.step(index); }, [] { return LongRun::cancelled(); }});
+        if (outcome.cancelled) {
             // The disc row stays with the files read so far.
             const QString text = ScanRun::cancelledText(records.tracks(), int(lines.size()));
             Label41->setText(text);

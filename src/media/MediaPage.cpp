@@ -7,6 +7,7 @@
 #include "gridtools/LongRun.h"
 #include "media/MediaList.h"
 #include "media/MediaRecords.h"
+#include "media/MediaScan.h"
 #include "media/ScanRun.h"
 #include "platform/Context.h"
 #include "platform/Folders.h"
@@ -159,15 +160,11 @@ void MediaPage::AlleMediendatenladen1Click()
         const QStringList lines = ScanRun::collect(folder, mask, temp + MediaList::fileName(), ListBox2, Label41);
         MediaRecords records(m_data->MSMedia);
         ScanRun::Progress progress(LMDProgress2, lines.size());
-        qsizetype done = 0;
-        for (; done < lines.size(); ++done) {
-            if (LongRun::cancelled())
-                break;
-            progress.step(done);
-            records.add(lines[done]);
-        }
-        if (LongRun::cancelled()) {
-            Label41->setText(ScanRun::cancelledText(int(done), int(lines.size())));
+        const MediaScan::Outcome outcome = MediaScan::makeRecords(
+            lines, [&records](const QString& line) { records.add(line); },
+            {[&progress](qsizetype index) { progress.step(index); }, [] { return LongRun::cancelled(); }});
+        if (outcome.cancelled) {
+            Label41->setText(ScanRun::cancelledText(int(outcome.done), int(lines.size())));
             return;
         }
         progress.finish();

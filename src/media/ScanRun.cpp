@@ -2,6 +2,7 @@
 
 #include "gridtools/LongRun.h"
 #include "media/MediaList.h"
+#include "media/MediaScan.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -49,16 +50,11 @@ QStringList ScanRun::collect(const QString& folder, const QString& mask, const Q
     QStringList found;
     std::atomic<bool> stop = false;
     runAside([&] { found = MediaList::collect(folder, mask, &stop); }, &stop);
-    MediaList::write(listFile, found);
-    found.clear();
-    ::malloc_trim(0); // the search thread's memory, before the list is read back
+    MediaScan::throughListFile(listFile, found);
     // The list box shows the very lines the records are made from: one copy of a large list.
-    const QStringList lines = MediaList::read(listFile);
-    ListBox2->addItems(lines);
-    Label41->setText(QString::number(lines.size()) + QStringLiteral(" Mediensätze eingelesen"));
-    // The bytes of the file are gone by now; their memory goes back before the records are made.
-    ::malloc_trim(0);
-    return lines;
+    ListBox2->addItems(found);
+    Label41->setText(QString::number(found.size()) + QStringLiteral(" Mediensätze eingelesen"));
+    return found;
 }
 
 QString ScanRun::cancelledText(int done, int count)

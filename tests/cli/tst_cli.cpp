@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,14 @@ class TestCli : public QObject
 
     QTemporaryDir m_tmp;
     QString m_db;
+    QString m_scanDb; // the scans' own catalogue: the round trips stay with their rows
+
+    void writePicture(const QString& path)
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(path));
+    }
 
     Outcome cli(const QStringList& arguments)
     {
@@ -130,12 +139,11 @@ class TestCli : public QObject
 
     QString expand(QString text) const
     {
+        text.replace(QLatin1String("%scandb"), m_scanDb);
         text.replace(QLatin1String("%db"), m_db);
         text.replace(QLatin1String("%tmp"), m_tmp.path());
         return text;
     }
-
-    int rowCount(const QString& table) { return int(rowsOf(m_db, table).size()); }
 
 private slots:
     void initTestCase()
@@ -157,6 +165,22 @@ private slots:
         // A gigabyte that is no text at all; sparse, so it costs no disk.
         QFile huge(dir + QLatin1String("gross.csv"));
         QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 30));
+
+        m_scanDb = m_tmp.filePath(QStringLiteral("scan.db"));
+        Catalogue::create(m_scanDb);
+        // A tree with the program's own thumbnail folder and a link back up (a loop).
+        const QString tree = dir + QLatin1String("baum/");
+        for (const char* sub : {"a/thumbnail", "b/c"})
+            QVERIFY(QDir().mkpath(tree + QLatin1String(sub)));
+        for (const char* name : {"x.png", "a/y.jpg", "a/thumbnail/TN_z.jpg", "b/c/w.png"})
+            writePicture(tree + QLatin1String(name));
+        QVERIFY(QFile::link(QStringLiteral(".."), tree + QLatin1String("b/c/hoch")));
+        // Media files of two types, the extension in either case; and an empty folder.
+        for (const char* name : {"musik/a.mp3", "musik/alben/b.MP3", "musik/alben/d.ogg", "musik/alben/x/c.mp3"}) {
+            QVERIFY(QDir().mkpath(QFileInfo(dir + QLatin1String(name)).path()));
+            writeFile(dir + QLatin1String(name), "ID3");
+        }
+        QVERIFY(QDir().mkpath(dir + QLatin1String("leer")));
     }
 
     void commands_data()
@@ -166,53 +190,134 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         QTest::addColumn<QString>("absent"); // a file the command must not leave
+        QTest::addColumn<QString>("grows");  // "Tabelle+N" in the scans' catalogue; else Media stays
 
         QTest::newRow("overview") << "--help" << 0 << "Befehle:"
+                                  << ""
                                   << ""
                                   << "";
         QTest::newRow("no command") << "" << 2 << ""
                                     << "Aufruf: ordnix-cli BEFEHL"
+                                    << ""
                                     << "";
         QTest::newRow("unknown command") << "scannen" << 2 << ""
                                          << "Unbekannter Befehl „scannen“"
+                                         << ""
                                          << "";
         QTest::newRow("command help") << "import|--help" << 0 << "Aufruf: ordnix-cli import"
+                                      << ""
                                       << ""
                                       << "";
         QTest::newRow("unknown option") << "export|--tabelle|Media|--schnell|%tmp/a.csv|--database|%db" << 2 << ""
                                         << "schnell"
-                                        << "%tmp/a.csv";
+                                        << "%tmp/a.csv"
+                                        << "";
         QTest::newRow("no table") << "export|%tmp/a.csv|--database|%db" << 2 << ""
                                   << "--tabelle fehlt"
-                                  << "%tmp/a.csv";
+                                  << "%tmp/a.csv"
+                                  << "";
         QTest::newRow("unknown table") << "export|--tabelle|Fotos|%tmp/a.csv|--database|%db" << 2 << ""
                                        << "Die Tabelle „Fotos“ gibt es nicht"
-                                       << "%tmp/a.csv";
+                                       << "%tmp/a.csv"
+                                       << "";
         QTest::newRow("no file") << "export|--tabelle|Media|--database|%db" << 2 << ""
                                  << "DATEI.csv fehlt"
+                                 << ""
                                  << "";
         QTest::newRow("missing catalogue") << "export|--tabelle|Media|%tmp/a.csv|--database|%tmp/nix.db" << 1 << ""
                                            << "Der Katalog „%tmp/nix.db“ existiert nicht"
-                                           << "%tmp/nix.db";
+                                           << "%tmp/nix.db"
+                                           << "";
         QTest::newRow("unwritable target") << "export|--tabelle|Media|%tmp/fehlt/a.csv|--database|%db" << 1 << ""
                                            << "„%tmp/fehlt/a.csv“ kann nicht geschrieben werden"
-                                           << "%tmp/fehlt";
+                                           << "%tmp/fehlt"
+                                           << "";
         QTest::newRow("import: no such file") << "import|--tabelle|Media|%tmp/nix.csv|--database|%db" << 1 << ""
                                               << "„%tmp/nix.csv“ kann nicht gelesen werden"
+                                              << ""
                                               << "";
         QTest::newRow("import: empty file") << "import|--tabelle|Media|%tmp/leer.csv|--database|%db" << 1 << ""
                                             << "„%tmp/leer.csv“ ist leer"
+                                            << ""
                                             << "";
         QTest::newRow("import: wrong separator") << "import|--tabelle|Media|%tmp/komma.csv|--database|%db" << 1 << ""
                                                  << "nennt kein Feld der Tabelle „Media“"
+                                                 << ""
                                                  << "";
         QTest::newRow("import: a gigabyte of zeros")
             << "import|--tabelle|Media|%tmp/gross.csv|--database|%db" << 1 << ""
             << "„%tmp/gross.csv“ ist keine CSV-Datei"
+            << ""
             << "";
         QTest::newRow("scan: no such folder") << "bilder-einlesen|%tmp/keine-bilder|--database|%db" << 1 << ""
                                               << "Der Ordner „%tmp/keine-bilder“ existiert nicht"
-                                              << "%tmp/keine-bilder";
+                                              << "%tmp/keine-bilder"
+                                              << "";
+        QTest::newRow("tree") << "bilder-einlesen|--rekursiv|%tmp/baum|--database|%scandb" << 1
+                              << "Ordnerbaum eingelesen: 3 Ordner, 3 neue Bilder, 1 Fehler."
+                              << "„%tmp/baum/b/c/hoch/“ wurde übersprungen: Er verweist zurück auf „%tmp/baum/b“"
+                              << "%tmp/baum/b/thumbnail"
+                              << "";
+        QTest::newRow("tree again") << "bilder-einlesen|--rekursiv|%tmp/baum|--database|%scandb" << 1
+                                    << "Ordnerbaum eingelesen: 3 Ordner, 0 neue Bilder, 1 Fehler."
+                                    << "bilder-einlesen: 100 % (3 Bilder)"
+                                    << "%tmp/baum/a/thumbnail/thumbnail"
+                                    << "";
+        QTest::newRow("tree: no such folder")
+            << "bilder-einlesen|--rekursiv|%tmp/kein-baum|--database|%scandb" << 1 << ""
+            << "Der Ordner „%tmp/kein-baum“ existiert nicht"
+            << ""
+            << "";
+        QTest::newRow("media help") << "medien-einlesen|--help" << 0
+                                    << "Aufruf: ordnix-cli medien-einlesen [Optionen] --typ TYP ORDNER"
+                                    << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("media") << "medien-einlesen|--typ|mp3|%tmp/musik|--database|%scandb" << 0
+                               << "3 Dateien „*.mp3“ gefunden, 3 neu aufgenommen, 0 schon im Katalog."
+                               << "medien-einlesen: 100 % (3 von 3 Dateien)"
+                               << ""
+                               << "Media+3";
+        QTest::newRow("media again") << "medien-einlesen|--typ|*.MP3|%tmp/musik|--database|%scandb" << 0
+                                     << "3 Dateien „*.mp3“ gefunden, 0 neu aufgenommen, 3 schon im Katalog."
+                                     << ""
+                                     << ""
+                                     << "Media+0";
+        QTest::newRow("media: unknown type") << "medien-einlesen|--typ|xyz|%tmp/musik|--database|%scandb" << 2 << ""
+                                             << "Den Dateityp „xyz“ gibt es in der Liste der Dateitypen nicht"
+                                             << ""
+                                             << "Media+0";
+        QTest::newRow("media: no type") << "medien-einlesen|%tmp/musik|--database|%scandb" << 2 << ""
+                                        << "--typ fehlt"
+                                        << ""
+                                        << "Media+0";
+        QTest::newRow("media: no such folder")
+            << "medien-einlesen|--typ|mp3|%tmp/keine-musik|--database|%scandb" << 1 << ""
+            << "Der Ordner „%tmp/keine-musik“ existiert nicht"
+            << ""
+            << "Media+0";
+        QTest::newRow("disc") << "disc-einlesen|%tmp/musik|--name|Meine CD|--database|%scandb" << 0
+                              << "Disc „Meine CD“ (Nr. 1) mit 4 Dateien aus „%tmp/musik“ angelegt."
+                              << "disc-einlesen: 100 % (4 von 4 Dateien)"
+                              << ""
+                              << "Archiv01+4";
+        QTest::newRow("disc again") << "disc-einlesen|%tmp/musik|--database|%scandb" << 0
+                                    << "(Nr. 2) mit 4 Dateien aus „%tmp/musik“ angelegt."
+                                    << ""
+                                    << ""
+                                    << "archiv00+1";
+        QTest::newRow("disc: no files") << "disc-einlesen|%tmp/leer|--database|%scandb" << 1 << ""
+                                        << "„%tmp/leer“ enthält keine Dateien; es wurde keine Disc angelegt"
+                                        << ""
+                                        << "archiv00+0";
+        QTest::newRow("disc: no such folder") << "disc-einlesen|%tmp/keine-disc|--database|%scandb" << 1 << ""
+                                              << "Der Ordner „%tmp/keine-disc“ existiert nicht"
+                                              << ""
+                                              << "archiv00+0";
+        QTest::newRow("disc: empty name") << "disc-einlesen|%tmp/musik|--name||--database|%scandb" << 2 << ""
+                                          << "--name braucht einen Namen"
+                                          << ""
+                                          << "archiv00+0";
     }
     void commands()
     {
@@ -221,14 +326,17 @@ private slots:
         QFETCH(QString, out);
         QFETCH(QString, err);
         QFETCH(QString, absent);
-        const int media = rowCount(QStringLiteral("Media"));
+        QFETCH(QString, grows);
+        const QString table = grows.isEmpty() ? QStringLiteral("Media") : grows.section(QLatin1Char('+'), 0, 0);
+        const QString database = grows.isEmpty() ? m_db : m_scanDb;
+        const int before = int(rowsOf(database, table).size());
         const Outcome o = cli(arguments.isEmpty() ? QStringList() : expand(arguments).split(QLatin1Char('|')));
         QVERIFY2(o.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: %2%3").arg(o.exitCode).arg(o.out, o.err)));
         QVERIFY2(o.out.contains(expand(out)), qPrintable(o.out));
         QVERIFY2(o.err.contains(expand(err)), qPrintable(o.err));
         if (!absent.isEmpty())
             QVERIFY(!QFileInfo::exists(expand(absent)));
-        QCOMPARE(rowCount(QStringLiteral("Media")), media);
+        QCOMPARE(int(rowsOf(database, table).size()), before + grows.section(QLatin1Char('+'), 1).toInt());
     }
 
     void exportThenImportGivesBackTheSameRows_data()
@@ -324,6 +432,42 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("Abgebrochen")), qPrintable(out));
         const int added = out.section(QLatin1Char(' '), 0, 0).toInt();
         QVERIFY2(added > 0 && added < 200000, qPrintable(out));
+        QCOMPARE(int(rowsOf(copy, QStringLiteral("Media")).size()), added);
+    }
+
+    // Ctrl+C ends a media scan after the file it is on: every file reported as taken is in the
+    // catalogue, and the rest is not.
+    void interruptEndsAMediaScanBetweenFiles()
+    {
+        QTemporaryDir target;
+        const QString copy = target.filePath(QStringLiteral("kopie.db"));
+        Catalogue::create(copy);
+        const QString folder = target.filePath(QStringLiteral("viele"));
+        QVERIFY(QDir().mkpath(folder));
+        constexpr int files = 60000; // seconds of work, so that the signal comes well before the end
+        for (int i = 0; i < files; ++i)
+            writeFile(folder + QStringLiteral("/%1.mp3").arg(i), {});
+
+        QProcess process;
+        process.start(QStringLiteral(ORDNIX_CLI), {QStringLiteral("medien-einlesen"), QStringLiteral("--typ"),
+                                                   QStringLiteral("mp3"), folder, QStringLiteral("--database"), copy});
+        QVERIFY(process.waitForStarted());
+        // The first progress line: the records are under way.
+        while (!process.readAllStandardError().contains("medien-einlesen: 0 %") && process.state() == QProcess::Running)
+            process.waitForReadyRead(1000);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("(\\d+) neu aufgenommen.* Abgebrochen nach (\\d+) von %1").arg(files))
+                .match(out);
+        QVERIFY2(match.hasMatch(), qPrintable(out));
+        const int added = match.captured(1).toInt();
+        QVERIFY2(added > 0 && added < files, qPrintable(out));
+        QCOMPARE(match.captured(2).toInt(), added);
         QCOMPARE(int(rowsOf(copy, QStringLiteral("Media")).size()), added);
     }
 
