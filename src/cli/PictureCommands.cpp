@@ -123,6 +123,7 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
                 throw Interrupted{};
         };
         ImportRun run(bild, scan, values, values.ImagesPerPage, hooks);
+        run.discardPages(); // the command line writes no gallery pages
         try {
             run.CreateHTML1(scan.ChosenFolder + QLatin1String("image_1.htm"));
             finished = scan.GalleryFileCount;

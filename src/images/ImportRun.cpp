@@ -57,7 +57,23 @@ Decoded decode(const QString& path)
     return d;
 }
 
+// Takes the gallery pages of a run that writes none.
+class DiscardDevice final : public QIODevice
+{
+public:
+    DiscardDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+};
+
 } // namespace
+
+void ImportRun::discardPages()
+{
+    m_pageOpener = [](int) { return std::make_unique<DiscardDevice>(); };
+}
 
 // The worker side of the run: decodes the pictures that need a record, in list order and a few
 // ahead of the one being posted.

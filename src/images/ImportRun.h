@@ -10,9 +10,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
-#include <memory>
 
 class GalleryPages;
 class QIODevice;
@@ -62,6 +62,8 @@ public:
     // Where the gallery pages go instead of files in the temporary folder (a run that writes none
     // hands out a device that drops what it gets).
     void setPageOpener(std::function<std::unique_ptr<QIODevice>(int page)> opener) { m_pageOpener = std::move(opener); }
+    // The run writes no gallery pages (a tree import, the command line).
+    void discardPages();
 
     // Decoding threads; at least one.
     void setThreadCount(int threads) { m_threads = std::max(1, threads); }

@@ -16,17 +16,6 @@ namespace {
 
 const QString thumbnailFolder = QStringLiteral("thumbnail");
 
-// Takes the gallery pages of a run that writes none.
-class DiscardDevice final : public QIODevice
-{
-public:
-    DiscardDevice() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 size) override { return size; }
-};
-
 bool readable(const QFileInfo& folder)
 {
     return folder.isReadable() && folder.isExecutable();
@@ -165,7 +154,7 @@ TreeImport::Outcome TreeImport::run(const QString& root)
         try {
             ensureFolder(folder + state.ThumbnailFolderName);
             ImportRun run(m_bild, state, m_values, m_values.ImagesPerPage, hooks);
-            run.setPageOpener([](int) { return std::make_unique<DiscardDevice>(); });
+            run.discardPages();
             run.CreateHTML1(folder + QLatin1String("image_1.htm"));
             for (const SkippedPicture& picture : run.skipped())
                 outcome.failures.append(QStringLiteral("%1%2: %3").arg(folder, picture.name, picture.reason));
