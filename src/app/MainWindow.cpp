@@ -19,12 +19,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -84,6 +86,7 @@ void MainWindow::bindCommands()
 {
     CommandTable* c = m_commands;
     c->bind(QStringLiteral("actExitExecute"), [this] { actExitExecute(); });
+    c->bind(QStringLiteral("actKatalogOeffnenExecute"), [this] { actKatalogOeffnenExecute(); });
     c->bind(QStringLiteral("Optionen1Click"), [this] { Optionen1Click(); });
     c->bind(QStringLiteral("dxBarLargeButton1Click"), [this] { dxBarLargeButton1Click(); });
     c->bind(QStringLiteral("dxBarButton10Click"), [this] { dxBarButton10Click(); });
@@ -228,6 +231,25 @@ void MainWindow::dxBarButton9Click()
 void MainWindow::Info1Click()
 {
     m_context->dialogs->about();
+}
+
+void MainWindow::actKatalogOeffnenExecute()
+{
+    const QString chosen = m_context->dialogs->chooseCatalogue(m_data->databasePath()).trimmed();
+    if (chosen.isEmpty() || chosen == m_data->databasePath())
+        return;
+    const bool server = Catalogue::isServerLocation(chosen);
+    const QString location = server ? chosen : QFileInfo(chosen).absoluteFilePath();
+    // Looked at before this catalogue is left, so that a wrong choice keeps the user where he was.
+    const QString probe = QStringLiteral("ordnix-probe");
+    try {
+        Catalogue::connect(location, probe);
+    } catch (const Catalogue::PasswordNeeded&) {
+        // The new start asks for the password.
+    }
+    QSqlDatabase::removeDatabase(probe);
+    if (m_context->reopen)
+        m_context->reopen(location);
 }
 
 void MainWindow::actExitExecute()

@@ -53,6 +53,7 @@ public:
     void dxBarButton9Click();
     void Info1Click();
     void actExitExecute();
+    void actKatalogOeffnenExecute();
 
     static QString makerWebSite();
     // Enables or disables the toolbar's large buttons by their number.

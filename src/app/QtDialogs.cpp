@@ -7,6 +7,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +39,35 @@ QStringList QtDialogs::openFiles(const QString& filter)
 QString QtDialogs::saveFile(const QString& title, const QString& suggestedName, const QString& filter)
 {
     return QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
+}
+
+QString QtDialogs::chooseCatalogue(const QString& current)
+{
+    QDialog box(m_parent);
+    box.setWindowTitle(QStringLiteral("Katalog öffnen"));
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(QStringLiteral("Katalogdatei oder Server-Datenbank "
+                                                "(postgresql://benutzer@server/datenbank):"),
+                                 &box));
+    auto* row = new QHBoxLayout;
+    auto* location = new QLineEdit(current, &box);
+    location->setObjectName(QStringLiteral("edKatalogOrt"));
+    location->setMinimumWidth(420);
+    row->addWidget(location);
+    auto* browse = new QPushButton(QStringLiteral("Datei wählen…"), &box);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(browse, &QPushButton::clicked, &box, [&box, location] {
+        const QString file = QFileDialog::getOpenFileName(&box, QStringLiteral("Katalogdatei öffnen"), location->text(),
+                                                          QStringLiteral("Kataloge (*.db);;Alle Dateien (*)"));
+        if (!file.isEmpty())
+            location->setText(file);
+    });
+    return box.exec() == QDialog::Accepted ? location->text().trimmed() : QString();
 }
 
 QString QtDialogs::chooseFolder(const QString& title)

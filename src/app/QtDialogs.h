@@ -19,6 +19,7 @@ public:
     QStringList openPictures(const QString& title, const QString& filter) override;
     QStringList openFiles(const QString& filter) override;
     QString saveFile(const QString& title, const QString& suggestedName, const QString& filter) override;
+    QString chooseCatalogue(const QString& current) override;
     QString chooseFolder(const QString& title) override;
     QString chooseFont(const QString& family, int pointSize) override;
     void about() override;

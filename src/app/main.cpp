@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QUrl>
 
@@ -156,6 +157,13 @@ int main(int argc, char* argv[])
                           ? QUrl(context.paths.database).toString(QUrl::RemovePassword)
                           : context.paths.database);
 
+    // "Katalog öffnen…": the program starts anew on the chosen catalogue, which becomes the last one.
+    context.reopen = [](const QString& location) {
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--database"), location}))
+            throw OrdnixError(QStringLiteral("Ordnix kann nicht neu gestartet werden, um den Katalog %1 zu öffnen.")
+                                  .arg(Catalogue::displayName(location)));
+        QCoreApplication::quit();
+    };
     MainWindow window(data.get(), &context);
     dialogs.setParent(&window);
     window.showMaximized();

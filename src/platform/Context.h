@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Values the whole program shares while it runs; set by the main window, read by the pages.
 struct ProgramValues
 {
@@ -29,4 +31,6 @@ struct AppContext
     Clock* clock = nullptr;
     DriveDoor* driveDoor = nullptr;
     ProgramValues values;
+    // Starts Ordnix anew on another catalogue and ends this one; main() sets it.
+    std::function<void(const QString& location)> reopen;
 };

@@ -26,6 +26,13 @@ public:
         Q_UNUSED(filter);
         return {};
     }
+    // A catalogue to open: a file chosen or a server address typed, `current` filled in; empty when
+    // cancelled.
+    virtual QString chooseCatalogue(const QString& current)
+    {
+        Q_UNUSED(current);
+        return {};
+    }
     // A folder; empty when cancelled.
     virtual QString chooseFolder(const QString& title) = 0;
     // The font family the font dialog holds when it closes, starting from the given one.

@@ -197,6 +197,46 @@ private slots:
         QVERIFY(!f.action("dxBarLargeButton6")->isEnabled());
     }
 
+    void openCatalogueStartsAnewOnlyOnACatalogue_data()
+    {
+        QTest::addColumn<QString>("answer"); // relative to the test folder; "-" cancels
+        QTest::addColumn<bool>("reopened");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("another catalogue") << QStringLiteral("zweiter.db") << true << QString();
+        QTest::newRow("cancelled") << QStringLiteral("-") << false << QString();
+        QTest::newRow("no such file") << QStringLiteral("fehlt.db") << false << QStringLiteral("gibt es nicht");
+        QTest::newRow("not a catalogue") << QStringLiteral("kein.db") << false
+                                         << QStringLiteral("keine Katalogdatenbank");
+    }
+
+    void openCatalogueStartsAnewOnlyOnACatalogue()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, reopened);
+        QFETCH(QString, error);
+        WindowFixture f;
+        Catalogue::create(f.dir.filePath(QStringLiteral("zweiter.db")));
+        QFile junk(f.dir.filePath(QStringLiteral("kein.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QStringList opened;
+        f.context.reopen = [&opened](const QString& location) { opened.append(location); };
+        if (answer != QLatin1String("-"))
+            f.dialogs.catalogueAnswers.enqueue(f.dir.filePath(answer));
+
+        f.action("actKatalogOeffnen")->trigger();
+
+        QCOMPARE(f.dialogs.catalogueRequests, QStringList{f.context.paths.database});
+        QCOMPARE(opened, reopened ? QStringList{f.dir.filePath(answer)} : QStringList());
+        if (error.isEmpty())
+            QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(f.dialogs.errors.size() == 1 && f.dialogs.errors.first().contains(error),
+                     qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
+    }
+
     void discPageDisablesTheBrowserCommand()
     {
         WindowFixture f;

@@ -29,6 +29,11 @@ public:
         suggestedNames.append(suggestedName);
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
+    QString chooseCatalogue(const QString& current) override
+    {
+        catalogueRequests.append(current);
+        return catalogueAnswers.isEmpty() ? QString() : catalogueAnswers.dequeue();
+    }
     QString chooseFolder(const QString& title) override
     {
         titles.append(title);
@@ -51,6 +56,7 @@ public:
     QQueue<bool> confirmAnswers;
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
+    QQueue<QString> catalogueAnswers;
     QQueue<QString> saveAnswers;
     QQueue<QString> fontAnswers;
     QQueue<bool> actionAnswers; // true: the message's extra button
@@ -59,6 +65,7 @@ public:
     QStringList messages;
     QStringList actions; // object name and caption of each message's extra button
     QStringList titles;
+    QStringList catalogueRequests;
     QStringList fontRequests;
     QStringList suggestedNames;
     QStringList errors;

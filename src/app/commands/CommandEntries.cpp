@@ -36,6 +36,11 @@ QList<CommandEntry> makeEntries()
          .shortcut = QKeySequence(Qt::Key_F5),
          .icon = QStringLiteral("view-refresh"),
          .handler = QStringLiteral("actAktualisierenExecute")},
+        {.name = QStringLiteral("actKatalogOeffnen"),
+         .caption = QStringLiteral("Katalog &öffnen…"),
+         .hint = QStringLiteral("Eine andere Katalogdatei oder einen Katalog auf einem PostgreSQL-Server öffnen"),
+         .icon = QStringLiteral("document-open"),
+         .handler = QStringLiteral("actKatalogOeffnenExecute")},
         {.name = QStringLiteral("beenden1"),
          .caption = QStringLiteral("E&xit"),
          .hint = QStringLiteral("Press to quit the demo-program"),
@@ -394,7 +399,7 @@ QList<CommandContainer> makeContainers()
                               "dxBarSubItem4"))},
 
         {Type::SubMenu, QStringLiteral("Datei1"), QStringLiteral("&Datei"),
-         names(QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1"))},
+         names(QStringLiteral("actKatalogOeffnen | SelektierteDatenstzeimIEanzeigen2 | beenden1"))},
         {Type::SubMenu, QStringLiteral("Bilderladen1"), QStringLiteral("&Bilder laden"),
          names(QStringLiteral("newopen ffnenselektierteDatenstze1 | "
                               "OhneVorschauffnenalleDatenstze1 OhneVorschauffnenselektierteDatenstze1 | "

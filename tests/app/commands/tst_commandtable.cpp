@@ -35,6 +35,7 @@ const QStringList allHandlers = {
     QStringLiteral("actCsvExportExecute"),
     QStringLiteral("actCsvImportExecute"),
     QStringLiteral("actAktualisierenExecute"),
+    QStringLiteral("actKatalogOeffnenExecute"),
     QStringLiteral("newopenClick"),
     QStringLiteral("ffnenselektierteDatenstze1Click"),
     QStringLiteral("OhneVorschauffnenalleDatenstze1Click"),
@@ -149,7 +150,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 60); // the rows of entry_data
+        QCOMPARE(declared.size(), 61); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -240,6 +241,9 @@ private slots:
         row("Info1", QStringLiteral("&About"), QStringLiteral("About"), "", "Info1Click", "", "dxBarSubItem4");
         row("dxBarButton10", QStringLiteral("Hilfe"), QStringLiteral("Hilfe"), "", "dxBarButton10Click", "",
             "dxBarSubItem4");
+        row("actKatalogOeffnen", QStringLiteral("Katalog &öffnen…"),
+            QStringLiteral("Eine andere Katalogdatei oder einen Katalog auf einem PostgreSQL-Server öffnen"), "",
+            "actKatalogOeffnenExecute", "", "Datei1");
         row("actAktualisieren", QStringLiteral("&Aktualisieren"),
             QStringLiteral("Liest den Katalog neu: Änderungen anderer Arbeitsplätze erscheinen, Ihre Eingaben bleiben"),
             "F5", "actAktualisierenExecute", "", "mnuAnsicht");
@@ -360,7 +364,7 @@ private slots:
                                    << QStringLiteral("Datei1 Bilderladen1 Medialaden1 Extra1 Setup1 miGridLookandFeel "
                                                      "mnuAnsicht dxBarSubItem4");
         QTest::newRow("Datei1") << QStringLiteral("&Datei")
-                                << QStringLiteral("SelektierteDatenstzeimIEanzeigen2 | beenden1");
+                                << QStringLiteral("actKatalogOeffnen | SelektierteDatenstzeimIEanzeigen2 | beenden1");
         QTest::newRow("Bilderladen1") << QStringLiteral("&Bilder laden")
                                       << QStringLiteral("newopen ffnenselektierteDatenstze1 | "
                                                         "OhneVorschauffnenalleDatenstze1 "
