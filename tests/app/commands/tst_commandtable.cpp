@@ -377,7 +377,8 @@ private slots:
         QTest::newRow("Setup1") << QStringLiteral("&Setup") << QStringLiteral("Optionen1");
         QTest::newRow("miGridLookandFeel")
             << QStringLiteral("&Tabelleneinstellungen") << QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1");
-        QTest::newRow("mnuAnsicht") << QStringLiteral("&Ansicht") << QStringLiteral("actMiniaturansicht");
+        QTest::newRow("mnuAnsicht") << QStringLiteral("&Ansicht")
+                                    << QStringLiteral("actAktualisieren | actMiniaturansicht");
         QTest::newRow("KInd1") << QStringLiteral("Kind") << QStringLiteral("miFlat miStandard miUltraFlat");
         QTest::newRow("Optionen2") << QStringLiteral("Optionen")
                                    << QStringLiteral("MultiSelect1 | Indikator1 myShowGroupByBox ColumnAutoWith1");
