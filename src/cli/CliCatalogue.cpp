@@ -9,8 +9,11 @@
 
 namespace {
 
+// The catalogue's location: a server address as given, a file made first when it is the standard one.
 QString catalogueFile(const QString& location)
 {
+    if (Catalogue::isServerLocation(location))
+        return location;
     const Paths paths = Paths::standard(location);
     if (!QFileInfo::exists(paths.database)) {
         if (paths.databaseGiven)
