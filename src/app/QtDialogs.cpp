@@ -1,5 +1,6 @@
 #include "app/QtDialogs.h"
 
+#include "gridtools/FileDialogs.h"
 #include "images/PictureOpenDialog.h"
 
 #include <QApplication>
@@ -31,14 +32,35 @@ QStringList QtDialogs::openPictures(const QString& title, const QString& filter)
     return PictureOpenDialog::getOpenFileNames(m_parent, title, filter);
 }
 
+namespace {
+
+// Qt's file dialog, kept from opening the files it lists; empty when cancelled.
+QStringList runFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                          QFileDialog::FileMode mode, QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen)
+{
+    QFileDialog dialog(parent, title, start, filter);
+    keepFromFileContents(&dialog);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
 QStringList QtDialogs::openFiles(const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(m_parent, QString(), QString(), filter);
+    return runFileDialog(m_parent, QString(), QString(), filter, QFileDialog::ExistingFiles);
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& suggestedName, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(m_parent, title, suggestedName, filter);
+    const QStringList chosen =
+        runFileDialog(m_parent, title, suggestedName, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
+    return chosen.value(0);
 }
 
 QString QtDialogs::chooseCatalogue(const QString& current)
@@ -62,8 +84,10 @@ QString QtDialogs::chooseCatalogue(const QString& current)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     QObject::connect(browse, &QPushButton::clicked, &box, [&box, location] {
-        const QString file = QFileDialog::getOpenFileName(&box, QStringLiteral("Katalogdatei öffnen"), location->text(),
-                                                          QStringLiteral("Kataloge (*.db);;Alle Dateien (*)"));
+        const QString file =
+            runFileDialog(&box, QStringLiteral("Katalogdatei öffnen"), location->text(),
+                          QStringLiteral("Kataloge (*.db);;Alle Dateien (*)"), QFileDialog::ExistingFile)
+                .value(0);
         if (!file.isEmpty())
             location->setText(file);
     });
@@ -72,7 +96,7 @@ QString QtDialogs::chooseCatalogue(const QString& current)
 
 QString QtDialogs::chooseFolder(const QString& title)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title);
+    return runFileDialog(m_parent, title, QString(), QString(), QFileDialog::Directory).value(0);
 }
 
 QString QtDialogs::chooseFont(const QString& family, int pointSize)

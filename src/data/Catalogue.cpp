@@ -2,6 +2,7 @@
 
 #include "data/Schema.h"
 #include "platform/Folders.h"
+#include "platform/HeldFiles.h"
 #include "platform/OrdnixError.h"
 
 #include <QDir>
@@ -473,8 +474,10 @@ Catalogue::Place Catalogue::inspect(const QString& path)
     place.folderWritable = QFileInfo(file.absolutePath()).isWritable();
     place.mediumReadOnly = QStorageInfo(file.absolutePath()).isReadOnly();
     place.logPresent = QFileInfo::exists(path + QLatin1String("-wal"));
+    // Never read from a file this process holds open already: closing it again would drop the
+    // process's locks on it.
     QFile header(path);
-    if (header.open(QIODevice::ReadOnly)) {
+    if (!HeldFiles::isHeld(path) && header.open(QIODevice::ReadOnly)) {
         // Bytes 18 and 19 of the header: the versions that write and read the file, 2 for a log.
         const QByteArray bytes = header.read(20);
         place.logFormat = bytes.size() == 20 && bytes[18] == 2 && bytes[19] == 2;

@@ -3,6 +3,7 @@
 #include "data/Catalogue.h"
 #include "data/ChangeFeed.h"
 #include "data/LogCheckpointer.h"
+#include "platform/HeldFiles.h"
 #include "platform/OrdnixError.h"
 
 #include <QDir>
@@ -78,6 +79,10 @@ void DataModule::DataModuleCreate()
             access = Catalogue::accessFor(place);
         }
         Catalogue::connect(m_path, m_connection, access, &m_report);
+        if (!Catalogue::isServerLocation(m_path)) {
+            HeldFiles::hold(m_path);
+            m_held = true;
+        }
         m_readOnly = access != Catalogue::Access::ReadWrite;
         for (TableObject* table : std::as_const(m_tables))
             table->setReadOnly(m_readOnly);
@@ -119,6 +124,10 @@ void DataModule::DataModuleDestroy()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    if (m_held) {
+        HeldFiles::release(m_path);
+        m_held = false;
+    }
     if (!failures.isEmpty())
         throw OrdnixError(failures.trimmed());
 }

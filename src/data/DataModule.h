@@ -112,6 +112,7 @@ private:
     QList<TableObject*> m_tables;
     bool m_readOnlyRequested = false;
     bool m_readOnly = false;
+    bool m_held = false; // the catalogue file is registered as held open by this process
     std::unique_ptr<LogCheckpointer> m_checkpointer;
     std::unique_ptr<ChangeFeed> m_feed;
     Catalogue::OpenReport m_report;

@@ -1,6 +1,8 @@
 #include "images/PictureOpenDialog.h"
 
+#include "gridtools/FileDialogs.h"
 #include "images/Pictures.h"
+#include "platform/HeldFiles.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,7 +19,7 @@ PictureOpenDialog::PictureOpenDialog(QWidget* parent, const QString& title, cons
 {
     setObjectName(QStringLiteral("OpenDialog1"));
     // The preview needs the dialog's own layout, which only Qt's dialog has.
-    setOption(QFileDialog::DontUseNativeDialog);
+    keepFromFileContents(this);
     setFileMode(QFileDialog::ExistingFiles);
     setAcceptMode(QFileDialog::AcceptOpen);
     setSizeGripEnabled(true);
@@ -36,7 +38,8 @@ PictureOpenDialog::PictureOpenDialog(QWidget* parent, const QString& title, cons
 void PictureOpenDialog::showPreview(const QString& path)
 {
     m_preview->clear();
-    if (!QFileInfo(path).isFile())
+    // A catalogue file this process holds is never opened just to be looked at.
+    if (!QFileInfo(path).isFile() || HeldFiles::isHeld(path))
         return;
     const QImage image = Pictures::loadPicture(path, QSize(previewSide, previewSide)).image;
     if (!image.isNull())

@@ -1,11 +1,13 @@
 #include "data/Catalogue.h"
 #include "data/DataModule.h"
 #include "data/LogCheckpointer.h"
+#include "platform/HeldFiles.h"
 #include "platform/OrdnixError.h"
 #include "support/Backends.h"
 #include "support/PlainConnection.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -67,7 +69,8 @@ private slots:
         ORDNIX_INIT_BACKEND();
         const QByteArray test = QTest::currentTestFunction();
         if (Backends::onServer() &&
-            (test == "missingCatalogueIsNotCreated" || test == "theLogIsCopiedBackWhilePosting"))
+            (test == "missingCatalogueIsNotCreated" || test == "theLogIsCopiedBackWhilePosting" ||
+             test == "postsSurviveAnotherProgramWhileASecondModuleOpens"))
             QSKIP("a catalogue file of its own");
     }
 
@@ -341,6 +344,39 @@ private slots:
         own = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("own"));
         QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(*) FROM Media")).first().first().toInt(), 2 * count);
+    }
+
+    // Another program that opens and closes the catalogue while this process holds it must find it
+    // in use: it may not take the write-ahead log as abandoned and remove it with rows still to come.
+    void postsSurviveAnotherProgramWhileASecondModuleOpens()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("needs the sqlite3 tool");
+        Fixture db;
+        DataModule first(db.path());
+        first.DataModuleCreate();
+        QVERIFY(HeldFiles::isHeld(db.path() + QLatin1String("-wal")));
+        const auto add = [&first](const QString& name) {
+            first.MSMedia->append();
+            first.MSMedia->setValue(QStringLiteral("Dateipfad"), QStringLiteral("file:///m/"));
+            first.MSMedia->setValue(QStringLiteral("Dateiname"), name);
+            first.MSMedia->post();
+        };
+        add(QStringLiteral("vorher.mp3"));
+        {
+            // Opening the same file a second time looks at it without dropping the first's locks.
+            DataModule second(db.path());
+            second.DataModuleCreate();
+            QProcess other;
+            other.start(QStringLiteral("sqlite3"), {db.path(), QStringLiteral("SELECT COUNT(*) FROM Media;")});
+            QVERIFY(other.waitForFinished(10000));
+            QCOMPARE(other.exitCode(), 0);
+        }
+        add(QStringLiteral("danach.mp3"));
+        first.DataModuleDestroy();
+        QVERIFY(!HeldFiles::isHeld(db.path()));
+        QCOMPARE(db.rows(QStringLiteral("SELECT Dateiname FROM Media ORDER BY Dateiname")),
+                 (QList<QVariantList>{{QStringLiteral("danach.mp3")}, {QStringLiteral("vorher.mp3")}}));
     }
 
     void executeRunsOnTheModulesConnection()
