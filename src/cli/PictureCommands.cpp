@@ -152,7 +152,7 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
     else if (!failure.isEmpty())
         summary += QStringLiteral(" Der Lauf endete beim fehlerhaften Bild.");
     if (!skipped.isEmpty())
-        summary += QStringLiteral(" %1 Bilder konnten nicht eingelesen werden.").arg(skipped.size());
+        summary += QStringLiteral(" Nicht eingelesen: %1.").arg(skipped.size());
     Console::print(summary);
     return cancelled || !failure.isEmpty() || !skipped.isEmpty() ? Fault : Success;
 }
@@ -201,7 +201,7 @@ int ResolutionCommand::execute(const QCommandLineParser& parser, const QStringLi
     }
     Console::print(QStringLiteral("%1 Bilder vermessen.").arg(done - int(skipped.size())));
     if (!skipped.isEmpty()) {
-        Console::print(QStringLiteral("%1 Bilder konnten nicht vermessen werden.").arg(skipped.size()));
+        Console::print(QStringLiteral("Nicht vermessen: %1.").arg(skipped.size()));
         return Fault;
     }
     return Success;

@@ -269,6 +269,9 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     statusSummary->setFont(serif);
     statusSummary->setStyleSheet(QStringLiteral("color: #0000c0;"));
     statusSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long file name is cut where the window ends; it never makes the window wider than the screen.
+    statusSummary->setMinimumWidth(1);
+    statusSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusClock = label(QStringLiteral("LMDStatusBar1Clock"), QString(), LMDStatusBar1);
     for (QLabel* l : {statusUser, statusClock})
         l->setFrameShape(QFrame::StyledPanel);
