@@ -41,6 +41,10 @@ const QStringList allHandlers = {
     QStringLiteral("OhneVorschauffnenselektierteDatenstze1Click"),
     QStringLiteral("OrdnerbaumEinscannenClick"),
     QStringLiteral("AlleMediendatenladen1Click"),
+    QStringLiteral("actFehlendeDateienPruefenExecute"),
+    QStringLiteral("actFehlendeEntfernenExecute"),
+    QStringLiteral("actPruefsummenExecute"),
+    QStringLiteral("actDoppelteAnzeigenExecute"),
     QStringLiteral("Aut1Click"),
     QStringLiteral("AutomarkeausDateinameableiten1Click"),
     QStringLiteral("Bildauflsungberechnen1Click"),
@@ -149,7 +153,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 60); // the rows of entry_data
+        QCOMPARE(declared.size(), 64); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -195,6 +199,20 @@ private slots:
         row("actOrdnerbaumEinscannen", QStringLiteral("Ordnerbaum einscannen…"),
             QStringLiteral("Die Bilder eines Ordners und aller Ordner darunter einscannen (ohne Galerieseiten)"), "",
             "OrdnerbaumEinscannenClick", "", "Bilderladen1 dxBarPopupMenu1");
+        row("actFehlendeDateienPruefen", QStringLiteral("Fehlende Dateien prüfen"),
+            QStringLiteral("Prüft für jeden Datensatz der Seite, ob seine Datei vorhanden ist, fehlt oder auf einem "
+                           "nicht eingebundenen Laufwerk liegt (offline)"),
+            "", "actFehlendeDateienPruefenExecute", "", "Medialaden1 Extra1");
+        row("actFehlendeEntfernen", QStringLiteral("Fehlende Datensätze entfernen"),
+            QStringLiteral("Entfernt die angezeigten Datensätze, deren Datei bei der letzten Prüfung fehlte"), "",
+            "actFehlendeEntfernenExecute", "", "Medialaden1 Extra1");
+        row("actPruefsummen", QStringLiteral("Prüfsummen berechnen"),
+            QStringLiteral("Liest die Dateien der Datensätze ohne Prüfsumme und speichert ihren Inhaltsabdruck"), "",
+            "actPruefsummenExecute", "", "Medialaden1 Extra1");
+        row("actDoppelteAnzeigen", QStringLiteral("Doppelte Dateien anzeigen"),
+            QStringLiteral("Zeigt nur die Datensätze, deren Datei mit gleichem Inhalt mehrfach im Katalog liegt, "
+                           "nach Prüfsumme gruppiert"),
+            "", "actDoppelteAnzeigenExecute", "", "Medialaden1 Extra1");
         row("AlleMediendatenladen1", QStringLiteral("Alle Medien einscannen"), QStringLiteral("Alle Medien einscannen"),
             "", "AlleMediendatenladen1Click", "", "Medialaden1 dxBarPopupMenu3 dxBarPopupMenu4");
         row("Aut1", QStringLiteral("Automarke aus Datei&pfad ableiten"), none, "", "Aut1Click", "",
@@ -366,10 +384,13 @@ private slots:
                                                         "OhneVorschauffnenalleDatenstze1 "
                                                         "OhneVorschauffnenselektierteDatenstze1 | "
                                                         "actOrdnerbaumEinscannen");
-        QTest::newRow("Medialaden1") << QStringLiteral("&Media laden") << QStringLiteral("AlleMediendatenladen1");
+        QTest::newRow("Medialaden1") << QStringLiteral("&Media laden")
+                                     << QStringLiteral("AlleMediendatenladen1 | actFehlendeDateienPruefen "
+                                                       "actFehlendeEntfernen | actPruefsummen actDoppelteAnzeigen");
         QTest::newRow("Extra1") << QStringLiteral("&Extra")
                                 << QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
-                                                  "Spaltenhinzufgenentfernen1");
+                                                  "actFehlendeDateienPruefen actFehlendeEntfernen | "
+                                                  "actPruefsummen actDoppelteAnzeigen | Spaltenhinzufgenentfernen1");
         QTest::newRow("Setup1") << QStringLiteral("&Setup") << QStringLiteral("Optionen1");
         QTest::newRow("miGridLookandFeel")
             << QStringLiteral("&Tabelleneinstellungen") << QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1");
