@@ -1,5 +1,6 @@
 #include "data/Catalogue.h"
 #include "data/Schema.h"
+#include "data/TableObject.h"
 #include "platform/OrdnixError.h"
 #include "support/Backends.h"
 #include "support/PlainConnection.h"
@@ -275,6 +276,21 @@ private slots:
             QVERIFY(old.exec(QStringLiteral("INSERT INTO archiv00 (Name) VALUES ('Alt')")));
         }
 
+        if (engine == Backend::Sqlite) {
+            // Read-only, the old file stays as it is and the later fields read as empty.
+            {
+                Catalogue::OpenReport readOnly;
+                Catalogue::connect(location, QStringLiteral("old"), Catalogue::Access::ReadOnly, &readOnly);
+                QCOMPARE(readOnly.version, from);
+                TableObject table(catalogueTable(QStringLiteral("Media")));
+                table.setConnectionName(QStringLiteral("old"));
+                table.setReadOnly(true);
+                table.open();
+                QCOMPARE(table.recordCount(), int(media.size()));
+                QVERIFY(table.valueAt(0, table.fieldIndex(QStringLiteral("Pruefsumme"))).isNull());
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        }
         Catalogue::OpenReport report;
         {
             QSqlDatabase db = Catalogue::connect(location, QStringLiteral("upgraded"), &report);
