@@ -425,8 +425,7 @@ QList<CommandContainer> makeContainers()
                               "OhneVorschauffnenalleDatenstze1 OhneVorschauffnenselektierteDatenstze1 | "
                               "actOrdnerbaumEinscannen"))},
         {Type::SubMenu, QStringLiteral("Medialaden1"), QStringLiteral("&Media laden"),
-         names(QStringLiteral("AlleMediendatenladen1 | actFehlendeDateienPruefen actFehlendeEntfernen | "
-                              "actPruefsummen actDoppelteAnzeigen"))},
+         names(QStringLiteral("AlleMediendatenladen1"))},
         {Type::SubMenu, QStringLiteral("Extra1"), QStringLiteral("&Extra"),
          names(QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
                               "actFehlendeDateienPruefen actFehlendeEntfernen | actPruefsummen actDoppelteAnzeigen | "
@@ -464,7 +463,8 @@ QList<CommandContainer> makeContainers()
          names(QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | dxBarButton3 | "
                               "dxBarButton4 dxBarButton5 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu4"), QString(),
-         names(QStringLiteral("AlleMediendatenladen1 | actCsvExport"))},
+         names(QStringLiteral("AlleMediendatenladen1 | actFehlendeDateienPruefen actFehlendeEntfernen | "
+                              "actPruefsummen actDoppelteAnzeigen | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu5"), QString(),
          names(QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 dxBarButton16 | dxBarButton13 | "
                               "actCsvExport"))},

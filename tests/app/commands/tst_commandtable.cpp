@@ -202,17 +202,17 @@ private slots:
         row("actFehlendeDateienPruefen", QStringLiteral("Fehlende Dateien prüfen"),
             QStringLiteral("Prüft für jeden Datensatz der Seite, ob seine Datei vorhanden ist, fehlt oder auf einem "
                            "nicht eingebundenen Laufwerk liegt (offline)"),
-            "", "actFehlendeDateienPruefenExecute", "", "Medialaden1 Extra1");
+            "", "actFehlendeDateienPruefenExecute", "", "Extra1 dxBarPopupMenu4");
         row("actFehlendeEntfernen", QStringLiteral("Fehlende Datensätze entfernen"),
             QStringLiteral("Entfernt die angezeigten Datensätze, deren Datei bei der letzten Prüfung fehlte"), "",
-            "actFehlendeEntfernenExecute", "", "Medialaden1 Extra1");
+            "actFehlendeEntfernenExecute", "", "Extra1 dxBarPopupMenu4");
         row("actPruefsummen", QStringLiteral("Prüfsummen berechnen"),
             QStringLiteral("Liest die Dateien der Datensätze ohne Prüfsumme und speichert ihren Inhaltsabdruck"), "",
-            "actPruefsummenExecute", "", "Medialaden1 Extra1");
+            "actPruefsummenExecute", "", "Extra1 dxBarPopupMenu4");
         row("actDoppelteAnzeigen", QStringLiteral("Doppelte Dateien anzeigen"),
             QStringLiteral("Zeigt nur die Datensätze, deren Datei mit gleichem Inhalt mehrfach im Katalog liegt, "
                            "nach Prüfsumme gruppiert"),
-            "", "actDoppelteAnzeigenExecute", "", "Medialaden1 Extra1");
+            "", "actDoppelteAnzeigenExecute", "", "Extra1 dxBarPopupMenu4");
         row("AlleMediendatenladen1", QStringLiteral("Alle Medien einscannen"), QStringLiteral("Alle Medien einscannen"),
             "", "AlleMediendatenladen1Click", "", "Medialaden1 dxBarPopupMenu3 dxBarPopupMenu4");
         row("Aut1", QStringLiteral("Automarke aus Datei&pfad ableiten"), none, "", "Aut1Click", "",
@@ -384,9 +384,7 @@ private slots:
                                                         "OhneVorschauffnenalleDatenstze1 "
                                                         "OhneVorschauffnenselektierteDatenstze1 | "
                                                         "actOrdnerbaumEinscannen");
-        QTest::newRow("Medialaden1") << QStringLiteral("&Media laden")
-                                     << QStringLiteral("AlleMediendatenladen1 | actFehlendeDateienPruefen "
-                                                       "actFehlendeEntfernen | actPruefsummen actDoppelteAnzeigen");
+        QTest::newRow("Medialaden1") << QStringLiteral("&Media laden") << QStringLiteral("AlleMediendatenladen1");
         QTest::newRow("Extra1") << QStringLiteral("&Extra")
                                 << QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
                                                   "actFehlendeDateienPruefen actFehlendeEntfernen | "
@@ -421,7 +419,10 @@ private slots:
         QTest::newRow("dxBarPopupMenu3") << QString()
                                          << QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | "
                                                            "dxBarButton3 | dxBarButton4 dxBarButton5 | actCsvExport");
-        QTest::newRow("dxBarPopupMenu4") << QString() << QStringLiteral("AlleMediendatenladen1 | actCsvExport");
+        QTest::newRow("dxBarPopupMenu4")
+            << QString()
+            << QStringLiteral("AlleMediendatenladen1 | actFehlendeDateienPruefen actFehlendeEntfernen | "
+                              "actPruefsummen actDoppelteAnzeigen | actCsvExport");
         QTest::newRow("dxBarPopupMenu5") << QString()
                                          << QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 "
                                                            "dxBarButton16 | dxBarButton13 | actCsvExport");
