@@ -461,10 +461,10 @@ QList<CommandContainer> makeContainers()
          names(QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu3"), QString(),
          names(QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | dxBarButton3 | "
-                              "dxBarButton4 dxBarButton5 | actCsvExport"))},
-        {Type::PopupMenu, QStringLiteral("dxBarPopupMenu4"), QString(),
-         names(QStringLiteral("AlleMediendatenladen1 | actFehlendeDateienPruefen actFehlendeEntfernen | "
+                              "dxBarButton4 dxBarButton5 | actFehlendeDateienPruefen actFehlendeEntfernen | "
                               "actPruefsummen actDoppelteAnzeigen | actCsvExport"))},
+        {Type::PopupMenu, QStringLiteral("dxBarPopupMenu4"), QString(),
+         names(QStringLiteral("AlleMediendatenladen1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu5"), QString(),
          names(QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 dxBarButton16 | dxBarButton13 | "
                               "actCsvExport"))},

@@ -202,17 +202,17 @@ private slots:
         row("actFehlendeDateienPruefen", QStringLiteral("Fehlende Dateien prüfen"),
             QStringLiteral("Prüft für jeden Datensatz der Seite, ob seine Datei vorhanden ist, fehlt oder auf einem "
                            "nicht eingebundenen Laufwerk liegt (offline)"),
-            "", "actFehlendeDateienPruefenExecute", "", "Extra1 dxBarPopupMenu4");
+            "", "actFehlendeDateienPruefenExecute", "", "Extra1 dxBarPopupMenu3");
         row("actFehlendeEntfernen", QStringLiteral("Fehlende Datensätze entfernen"),
             QStringLiteral("Entfernt die angezeigten Datensätze, deren Datei bei der letzten Prüfung fehlte"), "",
-            "actFehlendeEntfernenExecute", "", "Extra1 dxBarPopupMenu4");
+            "actFehlendeEntfernenExecute", "", "Extra1 dxBarPopupMenu3");
         row("actPruefsummen", QStringLiteral("Prüfsummen berechnen"),
             QStringLiteral("Liest die Dateien der Datensätze ohne Prüfsumme und speichert ihren Inhaltsabdruck"), "",
-            "actPruefsummenExecute", "", "Extra1 dxBarPopupMenu4");
+            "actPruefsummenExecute", "", "Extra1 dxBarPopupMenu3");
         row("actDoppelteAnzeigen", QStringLiteral("Doppelte Dateien anzeigen"),
             QStringLiteral("Zeigt nur die Datensätze, deren Datei mit gleichem Inhalt mehrfach im Katalog liegt, "
                            "nach Prüfsumme gruppiert"),
-            "", "actDoppelteAnzeigenExecute", "", "Extra1 dxBarPopupMenu4");
+            "", "actDoppelteAnzeigenExecute", "", "Extra1 dxBarPopupMenu3");
         row("AlleMediendatenladen1", QStringLiteral("Alle Medien einscannen"), QStringLiteral("Alle Medien einscannen"),
             "", "AlleMediendatenladen1Click", "", "Medialaden1 dxBarPopupMenu3 dxBarPopupMenu4");
         row("Aut1", QStringLiteral("Automarke aus Datei&pfad ableiten"), none, "", "Aut1Click", "",
@@ -418,11 +418,10 @@ private slots:
             << QString() << QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1 | actCsvExport");
         QTest::newRow("dxBarPopupMenu3") << QString()
                                          << QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | "
-                                                           "dxBarButton3 | dxBarButton4 dxBarButton5 | actCsvExport");
-        QTest::newRow("dxBarPopupMenu4")
-            << QString()
-            << QStringLiteral("AlleMediendatenladen1 | actFehlendeDateienPruefen actFehlendeEntfernen | "
-                              "actPruefsummen actDoppelteAnzeigen | actCsvExport");
+                                                           "dxBarButton3 | dxBarButton4 dxBarButton5 | "
+                                                           "actFehlendeDateienPruefen actFehlendeEntfernen | "
+                                                           "actPruefsummen actDoppelteAnzeigen | actCsvExport");
+        QTest::newRow("dxBarPopupMenu4") << QString() << QStringLiteral("AlleMediendatenladen1 | actCsvExport");
         QTest::newRow("dxBarPopupMenu5") << QString()
                                          << QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 "
                                                            "dxBarButton16 | dxBarButton13 | actCsvExport");
