@@ -129,9 +129,11 @@ void checkFiles(MainWindow& window)
                      LongRun::cancelledText(QStringLiteral("Prüfung"), done, count, QStringLiteral("Dateien geprüft")));
         return;
     }
-    QString text = QStringLiteral("Prüfung: %1 vorhanden, %2 fehlen, %3 offline")
+    const int missing = found[int(FileStatus::Missing)];
+    QString text = QStringLiteral("Prüfung: %1 vorhanden, %2 %3, %4 offline")
                        .arg(found[int(FileStatus::Present)])
-                       .arg(found[int(FileStatus::Missing)])
+                       .arg(missing)
+                       .arg(missing == 1 ? QStringLiteral("fehlt") : QStringLiteral("fehlen"))
                        .arg(found[int(FileStatus::Offline)]);
     if (found[int(FileStatus::Unchecked)] > 0)
         text += QStringLiteral(", %1 ungeprüft").arg(found[int(FileStatus::Unchecked)]);

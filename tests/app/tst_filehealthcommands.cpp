@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(statusOf(media, QStringLiteral("fern.mp3")), QStringLiteral("offline"));
         QCOMPARE(media->value(QStringLiteral("StatusRechner")).toString(), QSysInfo::machineHostName());
         QCOMPARE(LongRun::runLabel(f.window->mediaPage)->text(),
-                 QStringLiteral("Prüfung: 2 vorhanden, 1 fehlen, 1 offline (4 geändert)"));
+                 QStringLiteral("Prüfung: 2 vorhanden, 1 fehlt, 1 offline (4 geändert)"));
         // The status is a column like any other: the grid filters by it.
         CatalogueGrid* grid = f.window->mediaPage->cxGrid4;
         grid->setFilterText(QStringLiteral("cxGrid4DBTableView1Dateistatus"), QStringLiteral("offline"));
