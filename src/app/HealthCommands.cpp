@@ -12,6 +12,8 @@
 #include "platform/FilePresence.h"
 #include "platform/FileUrl.h"
 #include "platform/Fingerprint.h"
+#include "platform/OrdnixError.h"
+#include "platform/Relocation.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -262,6 +264,100 @@ void showDuplicates(MainWindow& window)
     showRunLabel(p.page, QStringLiteral("%1 Dateien liegen mehrfach im Katalog").arg(fingerprints.size()));
 }
 
+// The fields a move leaves to the file, not to the user.
+bool isFileField(const QString& field)
+{
+    static const QStringList fileFields = {
+        QStringLiteral("Dateipfad"),       QStringLiteral("Dateiname"),      QStringLiteral("Dateityp"),
+        QStringLiteral("Groesse"),         QStringLiteral("Thumbname"),      QStringLiteral("erstelldatum"),
+        QStringLiteral("letzteAenderung"), QStringLiteral("letzterZugriff"), QStringLiteral("fortlfnr"),
+        QStringLiteral("Dateistatus"),     QStringLiteral("StatusRechner"),  QStringLiteral("StatusGeprueft"),
+        QStringLiteral("Pruefsumme")};
+    return fileFields.contains(field, Qt::CaseInsensitive);
+}
+
+// "Ordner verschoben…": the records below the current record's folder follow their files to the
+// folder the user names. Each record is posted on its own, so an interrupted run can be repeated.
+void relocateFolder(MainWindow& window)
+{
+    const HealthPage p = currentPage(window);
+    TableObject* t = p.table;
+    Dialogs* dialogs = window.context()->dialogs;
+    if (!t->isActive() || t->recNo() < 0)
+        return;
+    const int pathField = t->fieldIndex(QStringLiteral("Dateipfad"));
+    const int nameField = t->fieldIndex(QStringLiteral("Dateiname"));
+    const int sizeField = t->fieldIndex(QStringLiteral("Groesse"));
+    QList<CataloguedFile> records;
+    records.reserve(t->recordCount());
+    for (int row = 0; row < t->recordCount(); ++row) {
+        const QVariant size = t->valueAt(row, sizeField);
+        records.append({t->valueAt(row, pathField).toString(), t->valueAt(row, nameField).toString(),
+                        size.isNull() ? -1 : qint64(size.toDouble())});
+    }
+    PresenceCheck check;
+    const QStringList missingFolders = foldersWithMissingFiles(records, check);
+    const QString oldFolder = t->valueAt(t->recNo(), pathField).toString();
+    if (!missingFolders.contains(oldFolder)) {
+        dialogs->message(QStringLiteral("Im Ordner „%1“ des gewählten Datensatzes fehlt keine Datei. Wählen Sie einen "
+                                        "Datensatz des verschobenen Ordners; Ordner mit fehlenden Dateien:\n%2")
+                             .arg(fileUrlToPath(oldFolder), missingFolders.mid(0, 20).join(QLatin1Char('\n'))));
+        return;
+    }
+    const QString newFolder =
+        dialogs->chooseFolder(QStringLiteral("Neuer Ort des Ordners „%1“").arg(fileUrlToPath(oldFolder)));
+    if (newFolder.isEmpty())
+        return;
+    const Relocation relocation(oldFolder, newFolder);
+    if (const QString why = relocation.refusal(); !why.isEmpty())
+        throw OrdnixError(why);
+    const QList<Relocated> found = relocation.match(records);
+    QList<std::pair<qint64, Relocated>> moves;
+    for (const Relocated& r : found)
+        moves.append({t->rowIdAt(int(r.index)), r});
+    const QString below = oldFolder;
+    qsizetype concerned = 0;
+    for (const CataloguedFile& f : records)
+        concerned += f.dateipfad.startsWith(below) ? 1 : 0;
+
+    int moved = 0;
+    int merged = 0;
+    LongRun bracket({t}, p.page);
+    for (const auto& [rowId, r] : std::as_const(moves)) {
+        if (LongRun::cancelled())
+            break;
+        const int row = t->rowOfRowId(rowId);
+        if (row < 0)
+            continue;
+        if (t->locate(QStringLiteral("Dateipfad;Dateiname"), {r.dateipfad, r.dateiname})) {
+            // The new place holds a record already (a scan got there first): it takes the user's fields.
+            const int target = t->recNo();
+            for (int f = 0; f < t->fieldCount(); ++f) {
+                const FieldDef& def = t->definition().fields[f];
+                if (def.type == FieldType::Blob || def.type == FieldType::Counter || isFileField(def.name))
+                    continue;
+                const QVariant mine = t->valueAt(row, f);
+                if (!mine.isNull() && !mine.toString().isEmpty() && t->valueAt(target, f).toString().isEmpty())
+                    t->setValue(f, mine);
+            }
+            t->post();
+            t->moveTo(t->rowOfRowId(rowId));
+            t->deleteRecord();
+            ++merged;
+            continue;
+        }
+        t->moveTo(row);
+        t->setValue(pathField, r.dateipfad);
+        t->setValue(nameField, r.dateiname);
+        t->post();
+        ++moved;
+    }
+    showRunLabel(p.page, QStringLiteral("Ordner verschoben: %1 verschoben, %2 zusammengeführt, %3 nicht gefunden")
+                             .arg(moved)
+                             .arg(merged)
+                             .arg(concerned - moved - merged));
+}
+
 } // namespace
 
 void bindHealthCommands(MainWindow& window)
@@ -271,4 +367,5 @@ void bindHealthCommands(MainWindow& window)
     c->bind(QStringLiteral("actFehlendeEntfernenExecute"), [&window] { removeMissing(window); });
     c->bind(QStringLiteral("actPruefsummenExecute"), [&window] { computeFingerprints(window); });
     c->bind(QStringLiteral("actDoppelteAnzeigenExecute"), [&window] { showDuplicates(window); });
+    c->bind(QStringLiteral("actOrdnerVerschobenExecute"), [&window] { relocateFolder(window); });
 }

@@ -115,6 +115,70 @@ private slots:
         QCOMPARE(f.data->countRows(QStringLiteral("Media")), 1);
     }
 
+    // A folder moved outside the program: its records follow, sub-folders included; a record the
+    // new place already has takes the user's fields; a file renamed on the way is not found.
+    void movedFolder()
+    {
+        QTemporaryDir files;
+        const QString neu = files.filePath(QStringLiteral("neu"));
+        QVERIFY(QDir(neu).mkpath(QStringLiteral("sub")));
+        const auto put = [&](const QString& path) {
+            QFile file(neu + QLatin1Char('/') + path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1234");
+        };
+        put(QStringLiteral("eins.mp3"));
+        put(QStringLiteral("sub/zwei.mp3"));
+        put(QStringLiteral("drei umbenannt.mp3"));
+        put(QStringLiteral("vier.mp3"));
+        const QString alt = folderToFileUrl(files.filePath(QStringLiteral("alt")));
+        const QString altSub = folderToFileUrl(files.filePath(QStringLiteral("alt/sub")));
+        const QString neuUrl = folderToFileUrl(neu);
+        const auto add = [](DataModule& d, const QString& folder, const QString& name, const QString& text) {
+            addMedia(d, folder, name, text);
+            d.MSMedia->setValue(QStringLiteral("Groesse"), 4.0);
+            d.MSMedia->post();
+        };
+        WindowFixture f([&](DataModule& d) {
+            add(d, alt, QStringLiteral("eins.mp3"), QStringLiteral("erstes Lied"));
+            add(d, altSub, QStringLiteral("zwei.mp3"), QStringLiteral("zweites Lied"));
+            add(d, alt, QStringLiteral("drei.mp3"), QStringLiteral("drittes Lied"));
+            add(d, alt, QStringLiteral("vier.mp3"), QStringLiteral("viertes Lied"));
+            add(d, neuUrl, QStringLiteral("vier.mp3"), QString()); // a scan of the new place got there first
+        });
+        f.window->cxPageControl1->setCurrentIndex(MainWindow::MediaFilesPage);
+        TableObject* media = f.data->MSMedia;
+        QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("eins.mp3")}));
+
+        // New inside old is refused with a message, and nothing moves.
+        f.dialogs.folderAnswers.enqueue(files.filePath(QStringLiteral("alt/innen")));
+        f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("eins.mp3")}));
+        QCOMPARE(media->value(QStringLiteral("Dateipfad")).toString(), alt);
+
+        f.dialogs.folderAnswers.enqueue(neu);
+        f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QCOMPARE(LongRun::runLabel(f.window->mediaPage)->text(),
+                 QStringLiteral("Ordner verschoben: 2 verschoben, 1 zusammengeführt, 1 nicht gefunden"));
+        const auto where = [&](const QString& name) {
+            QStringList places;
+            for (int row = 0; row < media->recordCount(); ++row) {
+                if (media->valueAt(row, media->fieldIndex(QStringLiteral("Dateiname"))).toString() == name)
+                    places.append(media->valueAt(row, media->fieldIndex(QStringLiteral("Dateipfad"))).toString() +
+                                  QLatin1Char('|') +
+                                  media->valueAt(row, media->fieldIndex(QStringLiteral("Beschreibung"))).toString());
+            }
+            return places;
+        };
+        QCOMPARE(where(QStringLiteral("eins.mp3")), QStringList{neuUrl + QStringLiteral("|erstes Lied")});
+        QCOMPARE(where(QStringLiteral("zwei.mp3")),
+                 QStringList{folderToFileUrl(neu + QStringLiteral("/sub")) + QStringLiteral("|zweites Lied")});
+        QCOMPARE(where(QStringLiteral("drei.mp3")), QStringList{alt + QStringLiteral("|drittes Lied")});
+        QCOMPARE(where(QStringLiteral("vier.mp3")), QStringList{neuUrl + QStringLiteral("|viertes Lied")});
+    }
+
     // Older records get their fingerprints; copies in different folders then show as one group.
     void fingerprintsAndDuplicates()
     {

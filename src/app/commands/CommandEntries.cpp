@@ -84,6 +84,13 @@ QList<CommandEntry> makeEntries()
          .icon = QStringLiteral("edit-delete"),
          .handler = QStringLiteral("actFehlendeEntfernenExecute"),
          .writes = true},
+        {.name = QStringLiteral("actOrdnerVerschoben"),
+         .caption = QStringLiteral("Ordner verschoben…"),
+         .hint = QStringLiteral("Die Datensätze des Ordners des gewählten Datensatzes folgen ihren Dateien an den "
+                                "neuen Ort"),
+         .icon = QStringLiteral("folder-move"),
+         .handler = QStringLiteral("actOrdnerVerschobenExecute"),
+         .writes = true},
         {.name = QStringLiteral("actPruefsummen"),
          .caption = QStringLiteral("Prüfsummen berechnen"),
          .hint = QStringLiteral("Liest die Dateien der Datensätze ohne Prüfsumme und speichert ihren Inhaltsabdruck"),
@@ -428,8 +435,8 @@ QList<CommandContainer> makeContainers()
          names(QStringLiteral("AlleMediendatenladen1"))},
         {Type::SubMenu, QStringLiteral("Extra1"), QStringLiteral("&Extra"),
          names(QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
-                              "actFehlendeDateienPruefen actFehlendeEntfernen | actPruefsummen actDoppelteAnzeigen | "
-                              "Spaltenhinzufgenentfernen1"))},
+                              "actFehlendeDateienPruefen actFehlendeEntfernen actOrdnerVerschoben | actPruefsummen "
+                              "actDoppelteAnzeigen | Spaltenhinzufgenentfernen1"))},
         {Type::SubMenu, QStringLiteral("Setup1"), QStringLiteral("&Setup"), names(QStringLiteral("Optionen1"))},
         {Type::SubMenu, QStringLiteral("miGridLookandFeel"), QStringLiteral("&Tabelleneinstellungen"),
          names(QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1"))},
@@ -460,9 +467,10 @@ QList<CommandContainer> makeContainers()
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu2"), QString(),
          names(QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu3"), QString(),
-         names(QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | dxBarButton3 | "
-                              "dxBarButton4 dxBarButton5 | actFehlendeDateienPruefen actFehlendeEntfernen | "
-                              "actPruefsummen actDoppelteAnzeigen | actCsvExport"))},
+         names(QStringLiteral(
+             "AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | dxBarButton3 | "
+             "dxBarButton4 dxBarButton5 | actFehlendeDateienPruefen actFehlendeEntfernen actOrdnerVerschoben | "
+             "actPruefsummen actDoppelteAnzeigen | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu4"), QString(),
          names(QStringLiteral("AlleMediendatenladen1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu5"), QString(),

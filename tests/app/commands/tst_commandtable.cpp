@@ -44,6 +44,7 @@ const QStringList allHandlers = {
     QStringLiteral("actFehlendeDateienPruefenExecute"),
     QStringLiteral("actFehlendeEntfernenExecute"),
     QStringLiteral("actPruefsummenExecute"),
+    QStringLiteral("actOrdnerVerschobenExecute"),
     QStringLiteral("actDoppelteAnzeigenExecute"),
     QStringLiteral("Aut1Click"),
     QStringLiteral("AutomarkeausDateinameableiten1Click"),
@@ -153,7 +154,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 64); // the rows of entry_data
+        QCOMPARE(declared.size(), 65); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -206,6 +207,10 @@ private slots:
         row("actFehlendeEntfernen", QStringLiteral("Fehlende Datensätze entfernen"),
             QStringLiteral("Entfernt die angezeigten Datensätze, deren Datei bei der letzten Prüfung fehlte"), "",
             "actFehlendeEntfernenExecute", "", "Extra1 dxBarPopupMenu3");
+        row("actOrdnerVerschoben", QStringLiteral("Ordner verschoben…"),
+            QStringLiteral(
+                "Die Datensätze des Ordners des gewählten Datensatzes folgen ihren Dateien an den neuen Ort"),
+            "", "actOrdnerVerschobenExecute", "", "Extra1 dxBarPopupMenu3");
         row("actPruefsummen", QStringLiteral("Prüfsummen berechnen"),
             QStringLiteral("Liest die Dateien der Datensätze ohne Prüfsumme und speichert ihren Inhaltsabdruck"), "",
             "actPruefsummenExecute", "", "Extra1 dxBarPopupMenu3");
@@ -386,9 +391,10 @@ private slots:
                                                         "actOrdnerbaumEinscannen");
         QTest::newRow("Medialaden1") << QStringLiteral("&Media laden") << QStringLiteral("AlleMediendatenladen1");
         QTest::newRow("Extra1") << QStringLiteral("&Extra")
-                                << QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
-                                                  "actFehlendeDateienPruefen actFehlendeEntfernen | "
-                                                  "actPruefsummen actDoppelteAnzeigen | Spaltenhinzufgenentfernen1");
+                                << QStringLiteral(
+                                       "Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
+                                       "actFehlendeDateienPruefen actFehlendeEntfernen actOrdnerVerschoben | "
+                                       "actPruefsummen actDoppelteAnzeigen | Spaltenhinzufgenentfernen1");
         QTest::newRow("Setup1") << QStringLiteral("&Setup") << QStringLiteral("Optionen1");
         QTest::newRow("miGridLookandFeel")
             << QStringLiteral("&Tabelleneinstellungen") << QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1");
@@ -419,7 +425,8 @@ private slots:
         QTest::newRow("dxBarPopupMenu3") << QString()
                                          << QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | "
                                                            "dxBarButton3 | dxBarButton4 dxBarButton5 | "
-                                                           "actFehlendeDateienPruefen actFehlendeEntfernen | "
+                                                           "actFehlendeDateienPruefen actFehlendeEntfernen "
+                                                           "actOrdnerVerschoben | "
                                                            "actPruefsummen actDoppelteAnzeigen | actCsvExport");
         QTest::newRow("dxBarPopupMenu4") << QString() << QStringLiteral("AlleMediendatenladen1 | actCsvExport");
         QTest::newRow("dxBarPopupMenu5") << QString()
