@@ -99,6 +99,7 @@ void MainWindow::bindCommands()
     bindGridCommands(*this);
     bindToolCommands(*this);
     bindCsvCommands(*this);
+    bindHealthCommands(*this);
 }
 
 // A catalogue that cannot be written is browsed, filtered, zoomed and shown as galleries; what

@@ -9,3 +9,4 @@ void bindMediaCommands(MainWindow& window);
 void bindGridCommands(MainWindow& window);
 void bindToolCommands(MainWindow& window);
 void bindCsvCommands(MainWindow& window);
+void bindHealthCommands(MainWindow& window);

@@ -240,6 +240,8 @@ void checkTables(QSqlDatabase& db, Backend backend, const QString& location)
             fail(location, QStringLiteral("Die Tabelle „%1“ fehlt.").arg(table.name));
         for (const FieldDef& field : table.fields) {
             const auto it = declared.constFind(field.name.toLower());
+            if (it == declared.constEnd() && field.since > 1)
+                continue; // a field of a later version, which the upgrade adds
             if (it == declared.constEnd())
                 fail(location, QStringLiteral("In der Tabelle „%1“ fehlt das Feld „%2“.").arg(table.name, field.name));
             if (backend == Backend::Sqlite && !sqliteTypeFits(field.type, it.value()))

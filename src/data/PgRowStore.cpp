@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,9 +37,21 @@ PgRowStore::PgRowStore(const TableDef& definition, const QSqlDatabase& db)
     , m_db(db)
     , m_table(sqlName(Backend::Postgres, definition.name))
 {
+    // An older catalogue opened read-only lacks the fields of later versions: they read as empty.
+    QStringList present;
+    if (std::any_of(m_def.fields.begin(), m_def.fields.end(), [](const FieldDef& f) { return f.since > 1; })) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                 "current_schema() AND table_name = ?"));
+        q.addBindValue(definition.name.toLower());
+        if (q.exec()) {
+            while (q.next())
+                present.append(q.value(0).toString());
+        }
+    }
     QStringList columns{QStringLiteral("rowid")};
     for (const FieldDef& field : m_def.fields) {
-        if (field.type == FieldType::Blob)
+        if (field.type == FieldType::Blob || (field.since > 1 && !present.contains(field.name.toLower())))
             columns.append(QStringLiteral("NULL"));
         else if (field.type == FieldType::DateTime)
             // As the text a SQLite file holds: read without parsing a date per value.

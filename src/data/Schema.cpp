@@ -37,9 +37,21 @@ FieldDef dateTime(const char* name)
     return {QLatin1String(name), FieldType::DateTime, 0};
 }
 
-TableDef table(const char* name, const char* object, const char* source, QList<FieldDef> fields,
-               const char* assigned = nullptr)
+// The file-health fields of the two file tables: what the last check found, on which host and
+// when, and the content fingerprint.
+QList<FieldDef> healthFields()
 {
+    QList<FieldDef> fields{text("Dateistatus", 10), text("StatusRechner", 64), dateTime("StatusGeprueft"),
+                           text("Pruefsumme", 32)};
+    for (FieldDef& field : fields)
+        field.since = 3;
+    return fields;
+}
+
+TableDef table(const char* name, const char* object, const char* source, QList<FieldDef> fields,
+               const char* assigned = nullptr, const QList<FieldDef>& more = {})
+{
+    fields += more;
     TableDef def;
     def.name = QLatin1String(name);
     def.objectName = QLatin1String(object);
@@ -79,7 +91,8 @@ QList<TableDef> makeTables()
                dateTime("erstelldatum"),
                dateTime("letzteAenderung"),
                dateTime("letzterZugriff"),
-               counter("fortlfnr")}),
+               counter("fortlfnr")},
+              nullptr, healthFields()),
         table("Typen", "MSTypen", "DSTypen", {integer("recordid"), text("Typen", 20), text("Bezeichnung", 50)}),
         table("Produktbildvariante", "MSProduktbildvariante", "DSProduktbildvariante",
               {text("Produktbildvariante", 30)}),
@@ -112,7 +125,8 @@ QList<TableDef> makeTables()
               {text("Dateipfad", 200), text("Dateiname", 100), text("Dateityp", 7), text("Beschreibung", 80),
                text("Sonstiges", 30), text("Sonstiges1", 30), real("Groesse"), text("Freifeld1", 30),
                text("Freifeld2", 30), text("Freifeld3", 30), dateTime("Erstelldatum"), dateTime("letzteAenderung"),
-               dateTime("letzterZugriff"), counter("fortlfnr")}),
+               dateTime("letzterZugriff"), counter("fortlfnr")},
+              nullptr, healthFields()),
         table("MediaTyp", "MSMediaTyp", "DSMediaTyp", {text("Dateityp", 7), text("Beschreibung", 20)}),
     };
 }
@@ -242,14 +256,18 @@ QString createTable(Backend backend, const TableDef& def)
         const int counter = counterField(def);
         if (counter < 0)
             columns.append(QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY"));
-        for (const FieldDef& field : def.fields)
-            columns.append(sqlName(backend, field.name) + QLatin1Char(' ') + pgType(field));
+        for (const FieldDef& field : def.fields) {
+            if (field.since == 1)
+                columns.append(sqlName(backend, field.name) + QLatin1Char(' ') + pgType(field));
+        }
         if (counter >= 0)
             columns.append(QStringLiteral("rowid bigint GENERATED ALWAYS AS (%1) STORED")
                                .arg(sqlName(backend, def.fields[counter].name)));
     } else {
-        for (const FieldDef& field : def.fields)
-            columns.append(QLatin1Char('"') + field.name + QLatin1String("\" ") + sqliteType(field));
+        for (const FieldDef& field : def.fields) {
+            if (field.since == 1)
+                columns.append(QLatin1Char('"') + field.name + QLatin1String("\" ") + sqliteType(field));
+        }
     }
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlName(backend, def.name), columns.join(QLatin1String(", ")));
 }
@@ -326,6 +344,26 @@ QStringList stepSharedUse(Backend backend)
     return s;
 }
 
+// Version 3: file status with the host and time of its check, and the content fingerprint.
+QStringList stepFileHealth(Backend backend)
+{
+    QStringList s;
+    for (const QString& name : fileKeyTables()) {
+        const TableDef& def = catalogueTable(name);
+        for (const FieldDef& field : def.fields) {
+            if (field.since != 3)
+                continue;
+            s << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                     .arg(sqlName(backend, def.name), sqlName(backend, field.name),
+                          backend == Backend::Sqlite ? sqliteType(field) : pgType(field));
+        }
+        s << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                 .arg(sqlName(backend, def.name + QLatin1String("_Pruefsumme")), sqlName(backend, def.name),
+                      sqlName(backend, QStringLiteral("Pruefsumme")));
+    }
+    return s;
+}
+
 } // namespace
 
 QStringList baseSchemaStatements(Backend backend)
@@ -357,7 +395,7 @@ QStringList baseSchemaStatements(Backend backend)
 
 QList<UpgradeStep> upgradeSteps(Backend backend)
 {
-    return {{2, stepSharedUse(backend)}};
+    return {{2, stepSharedUse(backend)}, {3, stepFileHealth(backend)}};
 }
 
 QStringList schemaStatements(Backend backend)

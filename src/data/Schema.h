@@ -20,7 +20,8 @@ struct FieldDef
 {
     QString name;
     FieldType type = FieldType::Text;
-    int size = 0; // characters, for Text only
+    int size = 0;  // characters, for Text only
+    int since = 1; // catalogue version that added the field
 };
 
 struct TableDef
@@ -49,7 +50,7 @@ enum class Backend
 
 // The version a catalogue made by this program carries. Every change to the tables after the
 // first release is one step in upgradeSteps(), and nothing else changes a catalogue's layout.
-constexpr int catalogueSchemaVersion = 2;
+constexpr int catalogueSchemaVersion = 3;
 
 // The statements that made the catalogue's tables in the first release (version 1).
 QStringList baseSchemaStatements(Backend backend);

@@ -88,8 +88,14 @@ SqliteRowStore::SqliteRowStore(const TableDef& definition, sqlite3* db)
     , m_db(db)
 {
     QStringList columns{QStringLiteral("rowid")};
-    for (const FieldDef& field : m_def.fields)
-        columns.append(field.type == FieldType::Blob ? QStringLiteral("NULL") : quoted(field.name));
+    for (const FieldDef& field : m_def.fields) {
+        // An older catalogue opened read-only lacks the fields of later versions: they read as empty.
+        const bool absent =
+            field.since > 1 && sqlite3_table_column_metadata(m_db, nullptr, m_def.name.toUtf8().constData(),
+                                                             field.name.toUtf8().constData(), nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr) != SQLITE_OK;
+        columns.append(field.type == FieldType::Blob || absent ? QStringLiteral("NULL") : quoted(field.name));
+    }
     m_select = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), quoted(m_def.name));
 }
 

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -453,6 +454,19 @@ void CatalogueGrid::setFilterText(const QString& name, const QString& text)
         m_proxy->setFilter(c->position(), text);
         refocus(0);
     }
+}
+
+void CatalogueGrid::setFilterValues(const QString& name, const QString& caption, const QStringList& values)
+{
+    const GridColumnObject* c = column(name);
+    if (!c)
+        return;
+    if (QLineEdit* edit = m_header->editor(c->position())) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(caption);
+    }
+    m_proxy->setFilter(c->position(), GridFilter::oneOf(caption, values));
+    refocus(0);
 }
 
 QString CatalogueGrid::filterText(const QString& name) const

@@ -83,6 +83,9 @@ public:
     // The filter row: a row is shown when it passes the text of every column.
     void setFilterText(const QString& column, const QString& text);
     QString filterText(const QString& column) const;
+    // Lets through the records whose value in the column is one of the values; the filter row
+    // shows the caption, and typing there replaces the list by a text filter.
+    void setFilterValues(const QString& column, const QString& caption, const QStringList& values);
 
     // The footer row's text under a column; empty where the column has no summary.
     QString footerText(const QString& column) const;

@@ -497,13 +497,18 @@ void CatalogueProxy::rebuildOrder()
 void CatalogueProxy::setFilter(int position, const QString& text)
 {
     const GridFilter next(text);
-    const GridFilter previous = m_filters.value(position);
-    if (next.text() == previous.text())
+    if (next.text() == m_filters.value(position).text())
         return;
+    setFilter(position, next);
+}
+
+void CatalogueProxy::setFilter(int position, const GridFilter& next)
+{
+    const GridFilter previous = m_filters.value(position);
     // A longer text of the same kind only takes rows away: the rows it hid stay hidden.
     const bool narrowing = next.narrows(previous);
     relayout([&] {
-        if (next.isEmpty())
+        if (next.isEmpty() && next.matches(QString()))
             m_filters.remove(position);
         else
             m_filters.insert(position, next);

@@ -78,6 +78,7 @@ public:
     void setGroupKeys(const Keys& keys);
     const Keys& groupKeys() const { return m_groupKeys; }
     void setFilter(int position, const QString& text);
+    void setFilter(int position, const GridFilter& filter);
     QString filter(int position) const;
     bool hasFilter() const { return !m_filters.isEmpty(); }
 

@@ -39,6 +39,13 @@ inline GridColumn memo(const QString& name, const QString& field, const QString&
     return c;
 }
 
+// Shows what the program writes (a file's status, its fingerprint); never edited in place.
+inline GridColumn readOnly(GridColumn c)
+{
+    c.editor = EditorKind::ReadOnly;
+    return c;
+}
+
 inline GridColumn masked(const QString& name, const QString& field, const QString& mask)
 {
     GridColumn c = text(name, field);

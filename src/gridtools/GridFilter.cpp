@@ -23,8 +23,19 @@ GridFilter::GridFilter(const QString& text)
     }
 }
 
+GridFilter GridFilter::oneOf(const QString& caption, const QStringList& values)
+{
+    GridFilter filter;
+    filter.m_text = caption;
+    filter.m_set = true;
+    filter.m_values = QSet<QString>(values.begin(), values.end());
+    return filter;
+}
+
 bool GridFilter::matches(const QString& value) const
 {
+    if (m_set)
+        return m_values.contains(value);
     if (m_text.isEmpty())
         return true;
     if (m_wildcard)
@@ -34,9 +45,9 @@ bool GridFilter::matches(const QString& value) const
 
 bool GridFilter::narrows(const GridFilter& other) const
 {
-    if (other.isEmpty())
+    if (other.isEmpty() && !other.m_set)
         return true;
-    if (m_wildcard || other.m_wildcard)
+    if (m_wildcard || other.m_wildcard || m_set || other.m_set)
         return false;
     return m_text.contains(other.m_text, Qt::CaseInsensitive);
 }

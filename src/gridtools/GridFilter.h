@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 
 // What one cell of a grid's filter row lets through. A text without wildcards passes every value
@@ -11,6 +12,8 @@ class GridFilter
 public:
     GridFilter() = default;
     explicit GridFilter(const QString& text);
+    // Passes exactly the given values; the filter row shows the caption.
+    static GridFilter oneOf(const QString& caption, const QStringList& values);
 
     const QString& text() const { return m_text; }
     bool isEmpty() const { return m_text.isEmpty(); }
@@ -23,4 +26,6 @@ private:
     QString m_text;
     bool m_wildcard = false;
     QRegularExpression m_pattern;
+    bool m_set = false;
+    QSet<QString> m_values;
 };

@@ -96,6 +96,8 @@ GridDef imageGrid(DataModule* d)
         text(QStringLiteral("letzterZugriff"), QStringLiteral("letzterZugriff"), QStringLiteral("letzter Zugriff"),
              true),
         text(QStringLiteral("fortlfnr"), QStringLiteral("fortlfnr"), none, true),
+        readOnly(text(QStringLiteral("Dateistatus"), QStringLiteral("Dateistatus"), QStringLiteral("Status"))),
+        readOnly(text(QStringLiteral("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
     };
     g.sort = {{QStringLiteral("SpezialUniversalProdukt"), Qt::AscendingOrder},
               {QStringLiteral("FeinGrobDaten"), Qt::AscendingOrder}};

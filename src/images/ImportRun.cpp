@@ -428,6 +428,8 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
         m_bild->setValue(QStringLiteral("erstelldatum"), timeOr(times.created));
         m_bild->setValue(QStringLiteral("letzterZugriff"), timeOr(times.accessed));
         m_bild->setValue(QStringLiteral("letzteAenderung"), timeOr(times.modified));
+        if (!picture.fingerprint.isEmpty())
+            m_bild->setValue(QStringLiteral("Pruefsumme"), picture.fingerprint);
         m_bild->post();
     } catch (const DuplicateFileError& refused) {
         // Another workstation catalogued the picture at the same time: its record stands.

@@ -49,6 +49,9 @@ GridDef mediaGrid(DataModule* d)
         text(p + QLatin1String("letzterZugriff"), QStringLiteral("letzterZugriff"),
              QStringLiteral("letzter Zugriff am"), true),
         text(p + QLatin1String("fortlfnr"), QStringLiteral("fortlfnr"), none, true),
+        readOnly(text(p + QLatin1String("Dateistatus"), QStringLiteral("Dateistatus"), QStringLiteral("Status"))),
+        readOnly(
+            text(p + QLatin1String("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
     };
     g.navigatorBar = true;
     g.footerSummaries = {{p + QLatin1String("Dateipfad"), SummaryKind::Count},

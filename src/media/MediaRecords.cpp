@@ -2,6 +2,7 @@
 
 #include "data/TableObject.h"
 #include "platform/FileTimes.h"
+#include "platform/Fingerprint.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ MediaRecords::MediaRecords(TableObject* MSMedia)
     , m_createdField(MSMedia->fieldIndex(QStringLiteral("Erstelldatum")))
     , m_accessedField(MSMedia->fieldIndex(QStringLiteral("letzterZugriff")))
     , m_modifiedField(MSMedia->fieldIndex(QStringLiteral("letzteAenderung")))
+    , m_fingerprintField(MSMedia->fieldIndex(QStringLiteral("Pruefsumme")))
 {}
 
 bool MediaRecords::add(const QString& line)
@@ -33,6 +35,9 @@ bool MediaRecords::add(const QString& line)
         return false;
     // Times that cannot be read leave the dates empty; the file is catalogued all the same.
     const FileTimes times = m_times.read(place.folder, place.name);
+    // Read once, only for a file not catalogued yet; an unreadable file keeps an empty fingerprint
+    // that "Prüfsummen berechnen" fills in later.
+    const QString hash = m_fingerprintField >= 0 ? fingerprintFile(place.path).hex : QString();
     m_table->append();
     try {
         m_table->setValue(m_pathField, place.Dateipfad);
@@ -42,6 +47,8 @@ bool MediaRecords::add(const QString& line)
         m_table->setValue(m_createdField, timeOrEmpty(times.created));
         m_table->setValue(m_accessedField, timeOrEmpty(times.accessed));
         m_table->setValue(m_modifiedField, timeOrEmpty(times.modified));
+        if (!hash.isEmpty())
+            m_table->setValue(m_fingerprintField, hash);
         m_table->post();
     } catch (const DuplicateFileError& refused) {
         // Another workstation catalogued the file at the same time: its record stands.

@@ -23,4 +23,5 @@ private:
     FolderFileTimes m_times;
     const QString m_key;
     int m_pathField, m_nameField, m_typeField, m_sizeField, m_createdField, m_accessedField, m_modifiedField;
+    int m_fingerprintField;
 };

@@ -69,12 +69,13 @@ private slots:
         QCOMPARE(f.dialogs.errors, QStringList());
         QCOMPARE(f.dialogs.suggestedNames, QStringList{QStringLiteral("Media.csv")});
 
-        QCOMPARE(contents(path), QByteArray("\xEF\xBB\xBF"
-                                            "Dateipfad;Dateiname;Dateityp;Beschreibung;Sonstiges;Sonstiges1;"
-                                            "Größe (byte);Erstelldatum\r\n"
-                                            "file:///a/;y.mp3;mp3;\"zwei; \"\"drei\"\"\";;;2048;06.05.2022 07:08:09\r\n"
-                                            "file:///a/;x.mp3;mp3;eins;;;1,5;06.05.2022 07:08:09\r\n"
-                                            "file:///c/;w.wav;wav;weg;;;5;06.05.2022 07:08:09\r\n"));
+        QCOMPARE(contents(path),
+                 QByteArray("\xEF\xBB\xBF"
+                            "Dateipfad;Dateiname;Dateityp;Beschreibung;Sonstiges;Sonstiges1;"
+                            "Größe (byte);Erstelldatum;Status\r\n"
+                            "file:///a/;y.mp3;mp3;\"zwei; \"\"drei\"\"\";;;2048;06.05.2022 07:08:09;\r\n"
+                            "file:///a/;x.mp3;mp3;eins;;;1,5;06.05.2022 07:08:09;\r\n"
+                            "file:///c/;w.wav;wav;weg;;;5;06.05.2022 07:08:09;\r\n"));
         QVERIFY(f.window->statusBar()->currentMessage().contains(QStringLiteral("3 Zeilen")));
         QCOMPARE(f.shell.opened, QStringList());
     }

@@ -384,8 +384,9 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(QString::fromUtf8(bytes.mid(3)),
                  QStringLiteral("Dateipfad;Dateiname;Dateityp;Beschreibung;Sonstiges;Sonstiges1;Groesse;Freifeld1;"
-                                "Freifeld2;Freifeld3;Erstelldatum;letzteAenderung;letzterZugriff;fortlfnr\r\n"
-                                "file:///musik/;lied.mp3;;;;;0,5;;;;;03.02.2001 04:05:06;;1\r\n"));
+                                "Freifeld2;Freifeld3;Erstelldatum;letzteAenderung;letzterZugriff;fortlfnr;"
+                                "Dateistatus;StatusRechner;StatusGeprueft;Pruefsumme\r\n"
+                                "file:///musik/;lied.mp3;;;;;0,5;;;;;03.02.2001 04:05:06;;1;;;;\r\n"));
     }
 
     void importReadsWindows1252WithMixedLineEnds()

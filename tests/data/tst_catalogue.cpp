@@ -1,5 +1,6 @@
 #include "data/Catalogue.h"
 #include "data/Schema.h"
+#include "data/TableObject.h"
 #include "platform/OrdnixError.h"
 #include "support/Backends.h"
 #include "support/PlainConnection.h"
@@ -230,10 +231,12 @@ private slots:
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("duplicates"); // the old catalogue holds one file twice
+        QTest::addColumn<int>("from");
 
         for (const char* backend : {"sqlite", "postgresql"}) {
-            QTest::addRow("%s, version 1", backend) << QString::fromLatin1(backend) << false;
-            QTest::addRow("%s, version 1 with a file twice", backend) << QString::fromLatin1(backend) << true;
+            QTest::addRow("%s, version 1", backend) << QString::fromLatin1(backend) << false << 1;
+            QTest::addRow("%s, version 1 with a file twice", backend) << QString::fromLatin1(backend) << true << 1;
+            QTest::addRow("%s, version 2", backend) << QString::fromLatin1(backend) << false << 2;
         }
     }
 
@@ -241,6 +244,7 @@ private slots:
     {
         QFETCH(QString, backend);
         QFETCH(bool, duplicates);
+        QFETCH(int, from);
         Backends::current() = backend;
         if (const QString why = Backends::unavailable(); !why.isEmpty())
             QSKIP(qPrintable(why));
@@ -257,15 +261,36 @@ private slots:
         };
         {
             PlainConnection old(location);
-            for (const QString& statement : baseSchemaStatements(engine))
-                QVERIFY(old.exec(statement));
-            QVERIFY(old.exec(engine == Backend::Sqlite ? QStringLiteral("PRAGMA user_version = 1")
-                                                       : QStringLiteral("INSERT INTO ordnix_katalog VALUES (1)")));
+            QStringList statements = baseSchemaStatements(engine);
+            for (const UpgradeStep& step : upgradeSteps(engine)) {
+                if (step.version <= from)
+                    statements += step.statements;
+            }
+            for (const QString& statement : statements)
+                QVERIFY2(old.exec(statement), qPrintable(statement));
+            QVERIFY(old.exec(engine == Backend::Sqlite
+                                 ? QStringLiteral("PRAGMA user_version = %1").arg(from)
+                                 : QStringLiteral("INSERT INTO ordnix_katalog VALUES (%1)").arg(from)));
             for (const QVariantList& row : media)
                 QVERIFY(old.exec(QStringLiteral("INSERT INTO Media (Dateipfad, Dateiname) VALUES (?, ?)"), row));
             QVERIFY(old.exec(QStringLiteral("INSERT INTO archiv00 (Name) VALUES ('Alt')")));
         }
 
+        if (engine == Backend::Sqlite) {
+            // Read-only, the old file stays as it is and the later fields read as empty.
+            {
+                Catalogue::OpenReport readOnly;
+                Catalogue::connect(location, QStringLiteral("old"), Catalogue::Access::ReadOnly, &readOnly);
+                QCOMPARE(readOnly.version, from);
+                TableObject table(catalogueTable(QStringLiteral("Media")));
+                table.setConnectionName(QStringLiteral("old"));
+                table.setReadOnly(true);
+                table.open();
+                QCOMPARE(table.recordCount(), int(media.size()));
+                QVERIFY(table.valueAt(0, table.fieldIndex(QStringLiteral("Pruefsumme"))).isNull());
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        }
         Catalogue::OpenReport report;
         {
             QSqlDatabase db = Catalogue::connect(location, QStringLiteral("upgraded"), &report);
@@ -281,8 +306,8 @@ private slots:
                  (QList<QVariantList>{{1, QStringLiteral("Alt")}}));
         if (engine == Backend::Sqlite) {
             // The copy beside the file is the catalogue as it was.
-            PlainConnection backup(location + QLatin1String(".bak-1"));
-            QCOMPARE(backup.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(), 1);
+            PlainConnection backup(location + QStringLiteral(".bak-%1").arg(from));
+            QCOMPARE(backup.rows(QStringLiteral("PRAGMA user_version")).first().first().toInt(), from);
             QCOMPARE(backup.rows(QStringLiteral("SELECT Dateipfad, Dateiname FROM Media ORDER BY rowid")), media);
         }
         // The new parts work: disc numbers go on, and a file goes in once unless the old
@@ -293,6 +318,11 @@ private slots:
         const bool again =
             plain.exec(QStringLiteral("INSERT INTO Media (Dateipfad, Dateiname) VALUES ('file:///m/', 'a.mp3')"));
         QCOMPARE(again, duplicates);
+        // The file-health fields are there, empty on the old rows, and can be written.
+        QVERIFY(plain.exec(QStringLiteral("UPDATE Media SET Dateistatus = 'fehlt', StatusRechner = 'h', "
+                                          "Pruefsumme = '00ff' WHERE Dateiname = 'b.mp3'")));
+        QCOMPARE(plain.rows(QStringLiteral("SELECT count(*) FROM Bilddaten WHERE Pruefsumme IS NOT NULL")),
+                 (QList<QVariantList>{{0}}));
         QCOMPARE(report.notes.size(), duplicates ? 1 : 0);
         if (duplicates) {
             QVERIFY2(report.notes.first().contains(QStringLiteral("„Media“")), qPrintable(report.notes.first()));

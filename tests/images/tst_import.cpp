@@ -178,6 +178,7 @@ private slots:
             QVERIFY(f.value(row, "Beschreibung").isNull());
             QVERIFY(f.value(row, "Aufloesung").isNull());
             QCOMPARE(f.fingerprints.value(QLatin1String(e.name)), fingerprintFile(folder + QLatin1String(e.file)).hex);
+            QCOMPARE(f.value(row, "Pruefsumme").toString(), f.fingerprints.value(QLatin1String(e.name)));
         }
         QCOMPARE(f.value(0, "letzteAenderung").toDateTime(), written);
         QVERIFY(f.value(0, "letzterZugriff").toDateTime().isValid());

@@ -4,6 +4,7 @@
 #include "media/MediaPage.h"
 #include "platform/CodePage.h"
 #include "platform/FileUrl.h"
+#include "platform/Fingerprint.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -227,6 +228,10 @@ private slots:
         makeFile(tree.filePath(QStringLiteral("c.mp3")));
         runScan(f, tree.path());
         QCOMPARE(records(*f.data, tree.path()), before + QStringList{QStringLiteral("|c.mp3|mp3|1")});
+        // A new file's record carries its content fingerprint.
+        QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("c.mp3")}));
+        QCOMPARE(media->value(QStringLiteral("Pruefsumme")).toString(),
+                 fingerprintFile(tree.filePath(QStringLiteral("c.mp3"))).hex);
         QCOMPARE(f.window->mediaPage->Label41->text(), QStringLiteral("3") + label41Suffix);
         QCOMPARE(f.data->countRows(QStringLiteral("Media")), 3);
     }

@@ -76,6 +76,38 @@ QList<CommandEntry> makeEntries()
          .icon = QStringLiteral("folder-pictures"),
          .handler = QStringLiteral("OrdnerbaumEinscannenClick"),
          .writes = true},
+        {.name = QStringLiteral("actFehlendeDateienPruefen"),
+         .caption = QStringLiteral("Fehlende Dateien prüfen"),
+         .hint = QStringLiteral("Prüft für jeden Datensatz der Seite, ob seine Datei vorhanden ist, fehlt oder auf "
+                                "einem nicht eingebundenen Laufwerk liegt (offline)"),
+         .icon = QStringLiteral("dialog-question"),
+         .handler = QStringLiteral("actFehlendeDateienPruefenExecute"),
+         .writes = true},
+        {.name = QStringLiteral("actFehlendeEntfernen"),
+         .caption = QStringLiteral("Fehlende Datensätze entfernen"),
+         .hint = QStringLiteral("Entfernt die angezeigten Datensätze, deren Datei bei der letzten Prüfung fehlte"),
+         .icon = QStringLiteral("edit-delete"),
+         .handler = QStringLiteral("actFehlendeEntfernenExecute"),
+         .writes = true},
+        {.name = QStringLiteral("actOrdnerVerschoben"),
+         .caption = QStringLiteral("Ordner verschoben…"),
+         .hint = QStringLiteral("Die Datensätze des Ordners des gewählten Datensatzes folgen ihren Dateien an den "
+                                "neuen Ort"),
+         .icon = QStringLiteral("folder-move"),
+         .handler = QStringLiteral("actOrdnerVerschobenExecute"),
+         .writes = true},
+        {.name = QStringLiteral("actPruefsummen"),
+         .caption = QStringLiteral("Prüfsummen berechnen"),
+         .hint = QStringLiteral("Liest die Dateien der Datensätze ohne Prüfsumme und speichert ihren Inhaltsabdruck"),
+         .icon = QStringLiteral("document-properties"),
+         .handler = QStringLiteral("actPruefsummenExecute"),
+         .writes = true},
+        {.name = QStringLiteral("actDoppelteAnzeigen"),
+         .caption = QStringLiteral("Doppelte Dateien anzeigen"),
+         .hint = QStringLiteral("Zeigt nur die Datensätze, deren Datei mit gleichem Inhalt mehrfach im Katalog liegt, "
+                                "nach Prüfsumme gruppiert"),
+         .icon = QStringLiteral("edit-copy"),
+         .handler = QStringLiteral("actDoppelteAnzeigenExecute")},
         {.name = QStringLiteral("AlleMediendatenladen1"),
          .caption = QStringLiteral("Alle Medien einscannen"),
          .icon = QStringLiteral("multimedia-player"),
@@ -408,7 +440,8 @@ QList<CommandContainer> makeContainers()
          names(QStringLiteral("AlleMediendatenladen1"))},
         {Type::SubMenu, QStringLiteral("Extra1"), QStringLiteral("&Extra"),
          names(QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
-                              "Spaltenhinzufgenentfernen1"))},
+                              "actFehlendeDateienPruefen actFehlendeEntfernen actOrdnerVerschoben | actPruefsummen "
+                              "actDoppelteAnzeigen | Spaltenhinzufgenentfernen1"))},
         {Type::SubMenu, QStringLiteral("Setup1"), QStringLiteral("&Setup"), names(QStringLiteral("Optionen1"))},
         {Type::SubMenu, QStringLiteral("miGridLookandFeel"), QStringLiteral("&Tabelleneinstellungen"),
          names(QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1"))},
@@ -439,8 +472,10 @@ QList<CommandContainer> makeContainers()
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu2"), QString(),
          names(QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu3"), QString(),
-         names(QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | dxBarButton3 | "
-                              "dxBarButton4 dxBarButton5 | actCsvExport"))},
+         names(QStringLiteral(
+             "AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | dxBarButton3 | "
+             "dxBarButton4 dxBarButton5 | actFehlendeDateienPruefen actFehlendeEntfernen actOrdnerVerschoben | "
+             "actPruefsummen actDoppelteAnzeigen | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu4"), QString(),
          names(QStringLiteral("AlleMediendatenladen1 | actCsvExport"))},
         {Type::PopupMenu, QStringLiteral("dxBarPopupMenu5"), QString(),

@@ -42,6 +42,11 @@ const QStringList allHandlers = {
     QStringLiteral("OhneVorschauffnenselektierteDatenstze1Click"),
     QStringLiteral("OrdnerbaumEinscannenClick"),
     QStringLiteral("AlleMediendatenladen1Click"),
+    QStringLiteral("actFehlendeDateienPruefenExecute"),
+    QStringLiteral("actFehlendeEntfernenExecute"),
+    QStringLiteral("actPruefsummenExecute"),
+    QStringLiteral("actOrdnerVerschobenExecute"),
+    QStringLiteral("actDoppelteAnzeigenExecute"),
     QStringLiteral("Aut1Click"),
     QStringLiteral("AutomarkeausDateinameableiten1Click"),
     QStringLiteral("Bildauflsungberechnen1Click"),
@@ -150,7 +155,7 @@ private slots:
         QStringList declared;
         for (const CommandEntry& entry : CommandTable::entries())
             declared.append(entry.name);
-        QCOMPARE(declared.size(), 61); // the rows of entry_data
+        QCOMPARE(declared.size(), 66); // the rows of entry_data
         QCOMPARE(QSet<QString>(declared.begin(), declared.end()).size(), declared.size());
 
         QMainWindow window;
@@ -196,6 +201,24 @@ private slots:
         row("actOrdnerbaumEinscannen", QStringLiteral("Ordnerbaum einscannen…"),
             QStringLiteral("Die Bilder eines Ordners und aller Ordner darunter einscannen (ohne Galerieseiten)"), "",
             "OrdnerbaumEinscannenClick", "", "Bilderladen1 dxBarPopupMenu1");
+        row("actFehlendeDateienPruefen", QStringLiteral("Fehlende Dateien prüfen"),
+            QStringLiteral("Prüft für jeden Datensatz der Seite, ob seine Datei vorhanden ist, fehlt oder auf einem "
+                           "nicht eingebundenen Laufwerk liegt (offline)"),
+            "", "actFehlendeDateienPruefenExecute", "", "Extra1 dxBarPopupMenu3");
+        row("actFehlendeEntfernen", QStringLiteral("Fehlende Datensätze entfernen"),
+            QStringLiteral("Entfernt die angezeigten Datensätze, deren Datei bei der letzten Prüfung fehlte"), "",
+            "actFehlendeEntfernenExecute", "", "Extra1 dxBarPopupMenu3");
+        row("actOrdnerVerschoben", QStringLiteral("Ordner verschoben…"),
+            QStringLiteral(
+                "Die Datensätze des Ordners des gewählten Datensatzes folgen ihren Dateien an den neuen Ort"),
+            "", "actOrdnerVerschobenExecute", "", "Extra1 dxBarPopupMenu3");
+        row("actPruefsummen", QStringLiteral("Prüfsummen berechnen"),
+            QStringLiteral("Liest die Dateien der Datensätze ohne Prüfsumme und speichert ihren Inhaltsabdruck"), "",
+            "actPruefsummenExecute", "", "Extra1 dxBarPopupMenu3");
+        row("actDoppelteAnzeigen", QStringLiteral("Doppelte Dateien anzeigen"),
+            QStringLiteral("Zeigt nur die Datensätze, deren Datei mit gleichem Inhalt mehrfach im Katalog liegt, "
+                           "nach Prüfsumme gruppiert"),
+            "", "actDoppelteAnzeigenExecute", "", "Extra1 dxBarPopupMenu3");
         row("AlleMediendatenladen1", QStringLiteral("Alle Medien einscannen"), QStringLiteral("Alle Medien einscannen"),
             "", "AlleMediendatenladen1Click", "", "Medialaden1 dxBarPopupMenu3 dxBarPopupMenu4");
         row("Aut1", QStringLiteral("Automarke aus Datei&pfad ableiten"), none, "", "Aut1Click", "",
@@ -372,8 +395,10 @@ private slots:
                                                         "actOrdnerbaumEinscannen");
         QTest::newRow("Medialaden1") << QStringLiteral("&Media laden") << QStringLiteral("AlleMediendatenladen1");
         QTest::newRow("Extra1") << QStringLiteral("&Extra")
-                                << QStringLiteral("Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
-                                                  "Spaltenhinzufgenentfernen1");
+                                << QStringLiteral(
+                                       "Aut1 AutomarkeausDateinameableiten1 | Bildauflsungberechnen1 | "
+                                       "actFehlendeDateienPruefen actFehlendeEntfernen actOrdnerVerschoben | "
+                                       "actPruefsummen actDoppelteAnzeigen | Spaltenhinzufgenentfernen1");
         QTest::newRow("Setup1") << QStringLiteral("&Setup") << QStringLiteral("Optionen1");
         QTest::newRow("miGridLookandFeel")
             << QStringLiteral("&Tabelleneinstellungen") << QStringLiteral("KInd1 miNativeStyle Optionen2 Speicherung1");
@@ -404,7 +429,10 @@ private slots:
             << QString() << QStringLiteral("dxBarButton12 | dxBarButton15 dxBarButton16 | dxBarButton1 | actCsvExport");
         QTest::newRow("dxBarPopupMenu3") << QString()
                                          << QStringLiteral("AlleMediendatenladen1 | dxBarButton2 | dxBarSubItem9 | "
-                                                           "dxBarButton3 | dxBarButton4 dxBarButton5 | actCsvExport");
+                                                           "dxBarButton3 | dxBarButton4 dxBarButton5 | "
+                                                           "actFehlendeDateienPruefen actFehlendeEntfernen "
+                                                           "actOrdnerVerschoben | "
+                                                           "actPruefsummen actDoppelteAnzeigen | actCsvExport");
         QTest::newRow("dxBarPopupMenu4") << QString() << QStringLiteral("AlleMediendatenladen1 | actCsvExport");
         QTest::newRow("dxBarPopupMenu5") << QString()
                                          << QStringLiteral("dxBarButton12 | dxBarButton14 | dxBarButton15 "
