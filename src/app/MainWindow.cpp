@@ -73,6 +73,12 @@ MainWindow::MainWindow(DataModule* data, AppContext* context, QWidget* parent)
     bindCommands();
     applyReadOnly();
     FormCreate();
+    // The window's own status bar carries passing notes (an export, how the catalogue was opened);
+    // it shows only while it has one, below the image page's status line.
+    QStatusBar* notesBar = statusBar();
+    notesBar->hide();
+    connect(notesBar, &QStatusBar::messageChanged, notesBar,
+            [notesBar](const QString& message) { notesBar->setVisible(!message.isEmpty()); });
     if (const QStringList notes = data->openReport().notes; !notes.isEmpty())
         statusBar()->showMessage(notes.join(QLatin1Char(' ')));
 }

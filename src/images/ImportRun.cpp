@@ -12,10 +12,12 @@
 #include "platform/OrdnixError.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -94,11 +96,15 @@ struct ImportRun::Decoder
     // run ends at once.
     ~Decoder() { pool().clear(); }
 
-    // Shared by the runs, so that decodes a run left behind finish there on their own.
+    // Shared by the runs, so that decodes a run left behind finish there on their own. It belongs
+    // to the application and goes with it, while Qt's own pool (which scaling pictures uses) is
+    // still there to finish them.
     static QThreadPool& pool()
     {
-        static QThreadPool workers;
-        return workers;
+        static QPointer<QThreadPool> workers;
+        if (!workers)
+            workers = new QThreadPool(QCoreApplication::instance());
+        return *workers;
     }
 
     void fill()
