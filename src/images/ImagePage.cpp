@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -721,17 +720,10 @@ void ImagePage::measureResolutions(QList<SkippedPicture>& skipped)
     int done = 0;
     {
         LongRun bracket({t}, this);
-        QElapsedTimer sinceRepaint;
-        sinceRepaint.start();
         ResolutionRun::Hooks hooks;
-        hooks.progress = [this, sinceRepaint, &done](int percent) mutable {
+        hooks.progress = [this, &done](int percent) {
             ++done;
-            // Also while the percentage stands still, so that Esc is seen soon.
-            LMDProgress1->setValue(percent);
-            if (sinceRepaint.elapsed() >= 40) {
-                LongRun::repaint();
-                sinceRepaint.restart();
-            }
+            LongRun::progress(LMDProgress1, percent);
         };
         hooks.cancelled = [] { return LongRun::cancelled(); };
         ResolutionRun run(t, hooks);
@@ -922,18 +914,10 @@ void ImagePage::CreateHTML1(const QString& pagePath)
 {
     tempFolder();
     ImportRun::Hooks hooks;
-    // The bar takes every value; the window is repainted some 25 times a second, not for each.
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
     int done = 0;
-    hooks.progress = [this, sinceRepaint, &done](int percent) mutable {
+    hooks.progress = [this, &done](int percent) {
         ++done;
-        // Also while the percentage stands still, so that Esc is seen soon.
-        LMDProgress1->setValue(percent);
-        if (sinceRepaint.elapsed() >= 40) {
-            LongRun::repaint();
-            sinceRepaint.restart();
-        }
+        LongRun::progress(LMDProgress1, percent);
     };
     hooks.idle = [] { LongRun::repaint(); };
     hooks.thumbnailMade = [this](const QImage& thumbnail) { Image1->setPixmap(QPixmap::fromImage(thumbnail)); };

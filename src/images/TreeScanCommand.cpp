@@ -37,15 +37,7 @@ void ImagePage::OrdnerbaumEinscannenClick()
     tempFolder();
 
     TreeImport::Hooks hooks;
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    hooks.progress = [this, sinceRepaint](int percent) mutable {
-        LMDProgress1->setValue(percent);
-        if (sinceRepaint.elapsed() >= 40) {
-            LongRun::repaint();
-            sinceRepaint.restart();
-        }
-    };
+    hooks.progress = [this](int percent) { LongRun::progress(LMDProgress1, percent); };
     QElapsedTimer sinceIdle;
     sinceIdle.start();
     hooks.idle = [sinceIdle]() mutable {
