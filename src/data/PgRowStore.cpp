@@ -180,7 +180,7 @@ std::vector<StoredRow> PgRowStore::read(QSqlQuery& query)
     return rows;
 }
 
-std::vector<StoredRow> PgRowStore::readAll(int filterField, const QVariant& filterValue)
+void PgRowStore::readAll(RowSet& into, int filterField, const QVariant& filterValue)
 {
     reconnectIfLost();
     QSqlQuery query(m_db);
@@ -195,7 +195,19 @@ std::vector<StoredRow> PgRowStore::readAll(int filterField, const QVariant& filt
         query.addBindValue(filterValue.isValid() ? databaseValue(filterField, filterValue)
                                                  : QVariant(QMetaType::fromType<qlonglong>()));
     run(query, QStringLiteral("Das Lesen"));
-    return read(query);
+    const int n = int(m_def.fields.size());
+    while (query.next()) {
+        into.appendNulls(query.value(0).toLongLong());
+        const int row = into.size() - 1;
+        for (int i = 0; i < n; ++i) {
+            const QVariant value = fromDatabase(i, query.value(i + 1));
+            if (value.isValid() && m_def.fields[i].type != FieldType::Blob)
+                into.setValue(row, i, value);
+        }
+    }
+    if (query.lastError().isValid())
+        failed(query, QStringLiteral("Das Lesen"));
+    query.finish();
 }
 
 std::vector<StoredRow> PgRowStore::readRange(qint64 first, qint64 last)

@@ -16,7 +16,7 @@ public:
     // Opens a lost connection again; every store on it then prepares its statements anew.
     static bool reopen(QSqlDatabase db);
 
-    std::vector<StoredRow> readAll(int filterField, const QVariant& filterValue) override;
+    void readAll(RowSet& into, int filterField, const QVariant& filterValue) override;
     std::vector<StoredRow> readRange(qint64 first, qint64 last) override;
     QVariant readField(qint64 rowId, int field) override;
     qint64 insert(const QList<QVariant>& values) override;

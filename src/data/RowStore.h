@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RowSet.h"
 #include "data/Schema.h"
 #include "platform/OrdnixError.h"
 
@@ -58,8 +59,9 @@ public:
     // The store for the engine behind the connection.
     static std::unique_ptr<RowStore> create(const TableDef& definition, const QSqlDatabase& db);
 
-    // Every row, or with filterField >= 0 those whose field equals filterValue (a detail table).
-    virtual std::vector<StoredRow> readAll(int filterField, const QVariant& filterValue) = 0;
+    // Every row, or with filterField >= 0 those whose field equals filterValue (a detail table),
+    // added to an empty row set.
+    virtual void readAll(RowSet& into, int filterField, const QVariant& filterValue) = 0;
     // The rows whose keys lie between first and last, both included.
     virtual std::vector<StoredRow> readRange(qint64 first, qint64 last) = 0;
     std::optional<StoredRow> readRow(qint64 rowId);

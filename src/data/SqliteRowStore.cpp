@@ -14,6 +14,35 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// A stored date as the packed number, read from the bytes SQLite hands out: the common form
+// "yyyy-MM-ddTHH:mm:ss.zzz" without a detour through a string; anything else as before.
+qint64 packDateText(const char* bytes, int size)
+{
+    auto digits = [bytes](int from, int count, bool& ok) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char c = bytes[i];
+            if (c < '0' || c > '9') {
+                ok = false;
+                return 0;
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    if (size == 23 && bytes[4] == '-' && bytes[7] == '-' && bytes[10] == 'T' && bytes[13] == ':' && bytes[16] == ':' &&
+        bytes[19] == '.') {
+        bool ok = true;
+        const int year = digits(0, 4, ok), month = digits(5, 2, ok), day = digits(8, 2, ok);
+        const int hour = digits(11, 2, ok), minute = digits(14, 2, ok), second = digits(17, 2, ok);
+        const int ms = digits(20, 3, ok);
+        if (ok && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour < 24 && minute < 60 && second < 60)
+            return ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100000 + second * 1000 +
+                   ms;
+    }
+    return TableObject::packStoredText(QString::fromUtf8(bytes, size));
+}
+
 } // namespace
 
 RawStatement::~RawStatement()
@@ -113,7 +142,7 @@ void SqliteRowStore::runWrite(RawStatement& statement, const QString& action)
         throw OrdnixError(failure(action, message.isEmpty() ? QStringLiteral("SQLite %1").arg(rc) : message));
 }
 
-std::vector<StoredRow> SqliteRowStore::readAll(int filterField, const QVariant& filterValue)
+void SqliteRowStore::readAll(RowSet& into, int filterField, const QVariant& filterValue)
 {
     QString sql = m_select;
     if (filterField >= 0)
@@ -124,7 +153,45 @@ std::vector<StoredRow> SqliteRowStore::readAll(int filterField, const QVariant& 
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
     if (filterField >= 0)
         statement.bind(1, filterValue);
-    return read(statement);
+    sqlite3_stmt* st = statement.get();
+    const int n = int(m_def.fields.size());
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        into.appendNulls(sqlite3_column_int64(st, 0));
+        for (int i = 0; i < n; ++i) {
+            const int column = i + 1;
+            const int type = sqlite3_column_type(st, column);
+            if (type == SQLITE_NULL)
+                continue;
+            switch (m_def.fields[i].type) {
+            case FieldType::Text:
+            case FieldType::Memo: {
+                // A number in a text column reads as SQLite writes it out.
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+                into.setLastText(i, bytes, sqlite3_column_bytes(st, column));
+                break;
+            }
+            case FieldType::DateTime: {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+                if (const qint64 packed = packDateText(bytes, sqlite3_column_bytes(st, column)))
+                    into.setLastNumber(i, packed);
+                break;
+            }
+            case FieldType::Integer:
+            case FieldType::Counter:
+            case FieldType::Decimal:
+                into.setLastNumber(i, sqlite3_column_int64(st, column));
+                break;
+            case FieldType::Float:
+                into.setLastReal(i, sqlite3_column_double(st, column));
+                break;
+            case FieldType::Blob:
+                break;
+            }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
 }
 
 std::vector<StoredRow> SqliteRowStore::readRange(qint64 first, qint64 last)

@@ -37,7 +37,7 @@ public:
     // The SQLite connection behind a Qt connection; nullptr when it is none.
     static sqlite3* handleOf(const QSqlDatabase& db);
 
-    std::vector<StoredRow> readAll(int filterField, const QVariant& filterValue) override;
+    void readAll(RowSet& into, int filterField, const QVariant& filterValue) override;
     std::vector<StoredRow> readRange(qint64 first, qint64 last) override;
     QVariant readField(qint64 rowId, int field) override;
     qint64 insert(const QList<QVariant>& values) override;

@@ -16,6 +16,7 @@
 TableObject::TableObject(const TableDef& definition, QObject* parent)
     : QAbstractTableModel(parent)
     , m_def(definition)
+    , m_rows(m_def)
     , m_index(std::make_unique<LocateIndex>())
 {
     setObjectName(definition.objectName);
@@ -107,19 +108,58 @@ void TableObject::readRows()
 {
     m_blobs.clear();
     m_index->drop();
-    m_rows = m_store->readAll(m_master ? m_detailField : -1, m_filterValue);
+    if (m_prefetched.valid()) {
+        std::unique_ptr<RowSet> rows;
+        try {
+            rows = m_prefetched.get();
+        } catch (...) {
+            // Read again below, where a failure reaches the user.
+        }
+        if (rows) {
+            m_rows = std::move(*rows);
+            noteCounters();
+            return;
+        }
+    }
+    m_rows.clear();
+    m_store->readAll(m_rows, m_master ? m_detailField : -1, m_filterValue);
     noteCounters();
+}
+
+void TableObject::prefetch()
+{
+    if (m_state != State::Inactive || m_master || m_prefetched.valid())
+        return;
+    const QString source = m_connection;
+    const TableDef* def = &m_def;
+    m_prefetched = std::async(std::launch::async, [source, def]() -> std::unique_ptr<RowSet> {
+        const QString name = source + QStringLiteral("/vorab/") + def->name;
+        auto rows = std::make_unique<RowSet>(*def);
+        bool read = false;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            if (db.open()) {
+                try {
+                    RowStore::create(*def, db)->readAll(*rows, -1, {});
+                    read = true;
+                } catch (const OrdnixError&) {
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return read ? std::move(rows) : nullptr;
+    });
 }
 
 void TableObject::noteCounters()
 {
     // The counter is the table's rowid in every catalogue made here; a file made elsewhere may
     // keep its own numbers, and then a search by counter goes through the index like any other.
-    m_counterIsRowId = m_counterField >= 0 && std::all_of(m_rows.begin(), m_rows.end(), [this](const Row& row) {
-                           const QVariant& value = row.values[m_counterField];
-                           return value.typeId() == QMetaType::LongLong &&
-                                  *static_cast<const qlonglong*>(value.constData()) == row.rowId;
-                       });
+    m_counterIsRowId = m_counterField >= 0;
+    for (int row = 0; m_counterIsRowId && row < m_rows.size(); ++row)
+        m_counterIsRowId =
+            !m_rows.isNull(row, m_counterField) && m_rows.number(row, m_counterField) == m_rows.rowId(row);
 }
 
 void TableObject::close()
@@ -151,7 +191,7 @@ void TableObject::refresh()
         return;
     }
     settle();
-    const qint64 currentId = m_current >= 0 ? m_rows[m_current].rowId : -1;
+    const qint64 currentId = m_current >= 0 ? m_rows.rowId(m_current) : -1;
     const int oldCurrent = m_current;
     const bool notify = !controlsDisabled();
     if (notify)
@@ -317,17 +357,13 @@ bool TableObject::locateFields(const QList<int>& fields, const QVariantList& val
 
 qint64 TableObject::rowIdAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[row].rowId : -1;
+    return isCommitted(row) ? m_rows.rowId(row) : -1;
 }
 
 int TableObject::rowOfRowId(qint64 rowId) const
 {
     // Rows are kept in rowid order: new rows always get a larger rowid than every existing one.
-    const auto it =
-        std::lower_bound(m_rows.begin(), m_rows.end(), rowId, [](const Row& row, qint64 id) { return row.rowId < id; });
-    if (it == m_rows.end() || it->rowId != rowId)
-        return -1;
-    return int(it - m_rows.begin());
+    return m_rows.find(rowId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,7 +414,7 @@ void TableObject::edit()
     if (m_state != State::Browse)
         return;
     // Pictures stay where they are until one is changed; reading shows the stored one.
-    m_buffer = m_rows[m_current].values;
+    m_buffer = m_rows.values(m_current);
     m_readValues = m_buffer;
     m_modified = QBitArray(int(m_def.fields.size()));
     m_state = State::Edit;
@@ -444,25 +480,24 @@ void TableObject::post()
     requireActive();
     const int n = int(m_def.fields.size());
     if (m_state == State::Insert) {
-        Row row;
-        row.rowId = m_store->insert(m_buffer);
-        row.values = m_buffer;
+        const qint64 rowId = m_store->insert(m_buffer);
+        QList<QVariant> values = m_buffer;
         for (int i = 0; i < n; ++i) {
             if (m_def.fields[i].type == FieldType::Counter)
-                row.values[i] = row.rowId;
+                values[i] = rowId;
         }
         if (!m_def.assignedField.isEmpty()) {
             const int f = m_def.fieldIndex(m_def.assignedField);
-            if (!row.values[f].isValid())
-                row.values[f] = m_store->readField(row.rowId, f);
+            if (!values[f].isValid())
+                values[f] = m_store->readField(rowId, f);
         }
         for (int f : std::as_const(m_blobFields)) {
             // Only a picture worth keeping is cached; an empty one is read as empty on demand.
-            if (row.values[f].isValid())
-                m_blobs[row.rowId][f] = row.values[f];
-            row.values[f] = QVariant();
+            if (values[f].isValid())
+                m_blobs[rowId][f] = values[f];
+            values[f] = QVariant();
         }
-        placeNewRow(std::move(row));
+        placeNewRow(rowId, values);
     } else {
         QList<int> changed;
         for (int i = 0; i < n; ++i) {
@@ -470,7 +505,7 @@ void TableObject::post()
                 changed.append(i);
         }
         if (!changed.isEmpty()) {
-            const WriteOutcome outcome = m_store->update(m_rows[m_current].rowId, changed, m_buffer, m_readValues);
+            const WriteOutcome outcome = m_store->update(m_rows.rowId(m_current), changed, m_buffer, m_readValues);
             if (outcome != WriteOutcome::Written)
                 throw ConflictError(
                     QStringLiteral("Der Datensatz %1 der Tabelle „%2“ wurde inzwischen an einem anderen Arbeitsplatz "
@@ -480,12 +515,12 @@ void TableObject::post()
                              outcome == WriteOutcome::Deleted ? QStringLiteral("gelöscht")
                                                               : QStringLiteral("geändert")),
                     outcome == WriteOutcome::Deleted);
-            Row& row = m_rows[m_current];
+            const qint64 rowId = m_rows.rowId(m_current);
             for (int i : changed) {
                 if (m_blobFields.contains(i))
-                    m_blobs[row.rowId][i] = m_buffer[i];
+                    m_blobs[rowId][i] = m_buffer[i];
                 else
-                    row.values[i] = m_buffer[i];
+                    m_rows.setValue(m_current, i, m_buffer[i]);
                 if (m_index->contains(i))
                     m_index->drop();
             }
@@ -505,16 +540,14 @@ void TableObject::post()
     updateMasterFilter();
 }
 
-void TableObject::placeNewRow(Row row)
+void TableObject::placeNewRow(qint64 rowId, const QList<QVariant>& values)
 {
     // Rows stay in key order. Another workstation's rows can have come in with larger keys while
     // this one was typed; the new row then moves from the end to its place.
-    const int end = int(m_rows.size());
-    const auto at =
-        std::lower_bound(m_rows.begin(), m_rows.end(), row.rowId, [](const Row& r, qint64 id) { return r.rowId < id; });
-    const int place = int(at - m_rows.begin());
+    const int end = m_rows.size();
+    const int place = m_rows.lowerBound(rowId);
     if (place == end) {
-        m_rows.push_back(std::move(row));
+        m_rows.append(rowId, values);
         m_current = end;
         if (m_index->isBuilt())
             m_index->add(m_rows, m_current);
@@ -523,7 +556,7 @@ void TableObject::placeNewRow(Row row)
     const bool notify = !controlsDisabled();
     if (notify)
         beginMoveRows({}, end, end, {}, place);
-    m_rows.insert(at, std::move(row));
+    m_rows.insert(place, rowId, values);
     m_index->drop();
     m_current = place;
     if (notify)
@@ -577,7 +610,7 @@ void TableObject::deleteRecord()
     if (m_state == State::Edit)
         cancel();
     // A row another workstation deleted first is gone all the same.
-    m_store->remove(m_rows[m_current].rowId);
+    m_store->remove(m_rows.rowId(m_current));
     dropRow(m_current);
 }
 
@@ -586,8 +619,8 @@ void TableObject::dropRow(int row)
     m_dropping = true;
     if (!controlsDisabled())
         beginRemoveRows({}, row, row);
-    m_blobs.remove(m_rows[row].rowId);
-    m_rows.erase(m_rows.begin() + row);
+    m_blobs.remove(m_rows.rowId(row));
+    m_rows.erase(row);
     m_index->drop();
     m_current = m_rows.empty() ? -1 : std::min(row, int(m_rows.size()) - 1);
     m_eof = m_rows.empty();
@@ -603,17 +636,12 @@ void TableObject::dropRow(int row)
 // ---------------------------------------------------------------------------------------------
 // Values
 
-const TableObject::Row* TableObject::committedRow(int row) const
-{
-    return row >= 0 && row < int(m_rows.size()) ? &m_rows[row] : nullptr;
-}
-
 void TableObject::loadBlob(int row, int field) const
 {
-    const Row* r = committedRow(row);
-    if (!r || !m_store)
+    if (!isCommitted(row) || !m_store)
         return;
-    if (const auto it = m_blobs.constFind(r->rowId); it != m_blobs.constEnd() && it->contains(field))
+    const qint64 rowId = m_rows.rowId(row);
+    if (const auto it = m_blobs.constFind(rowId); it != m_blobs.constEnd() && it->contains(field))
         return;
     // Pictures are read when they are shown. Only a few stay: browsing a large table must not
     // gather them all in memory, and every one of them is in the database.
@@ -622,10 +650,10 @@ void TableObject::loadBlob(int row, int field) const
     // Read while views paint: a picture that cannot be read shows as none, as an empty one does.
     QVariant value;
     try {
-        value = m_store->readField(r->rowId, field);
+        value = m_store->readField(rowId, field);
     } catch (const OrdnixError&) {
     }
-    m_blobs[r->rowId].insert(field, value);
+    m_blobs[rowId].insert(field, value);
 }
 
 QVariant TableObject::storedAt(int row, int field) const
@@ -635,14 +663,13 @@ QVariant TableObject::storedAt(int row, int field) const
     if ((m_state == State::Edit || m_state == State::Insert) && row == m_current &&
         !(m_state == State::Edit && m_def.fields[field].type == FieldType::Blob && !m_modified.testBit(field)))
         return m_buffer.value(field);
-    const Row* r = committedRow(row);
-    if (!r)
+    if (!isCommitted(row))
         return {};
     if (m_def.fields[field].type == FieldType::Blob) {
         loadBlob(row, field);
-        return m_blobs.value(r->rowId).value(field);
+        return m_blobs.value(m_rows.rowId(row)).value(field);
     }
-    return r->values[field];
+    return m_rows.value(row, field);
 }
 
 QVariant TableObject::valueAt(int row, int field) const

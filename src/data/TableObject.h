@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RowSet.h"
 #include "data/RowStore.h"
 #include "data/Schema.h"
 #include "platform/OrdnixError.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,9 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     void open();
+    // Starts reading the rows on a thread of its own, through a connection of its own, for the
+    // next open() to take: the large tables of a catalogue read side by side.
+    void prefetch();
     void close();
     void refresh(); // close and open again, keeping the current record where it still exists
     // Reads the catalogue's current rows without settling a pending edit: the typed fields stay,
@@ -84,7 +89,7 @@ public:
 
     // Cursor. Positions are rows in table order, 0-based; -1 when the table is empty.
     int recNo() const { return m_current; }
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.empty() && m_state != State::Insert; }
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
@@ -160,11 +165,9 @@ signals:
     void posted(int row);
 
 private:
-    using Row = StoredRow;
-
     void readRows();
     void noteCounters();
-    void placeNewRow(Row row);
+    void placeNewRow(qint64 rowId, const QList<QVariant>& values);
     void dropRow(int row);
     QString recordName(int row) const;
     void settle();
@@ -172,7 +175,7 @@ private:
     void requireActive() const;
     void requireCurrent() const;
     void requireWritable() const;
-    const Row* committedRow(int row) const;
+    bool isCommitted(int row) const { return row >= 0 && row < m_rows.size(); }
     QVariant storedAt(int row, int field) const;
     void loadBlob(int row, int field) const;
     QString sqlError(const QString& action, const QString& detail) const;
@@ -186,7 +189,7 @@ private:
     QString m_connection;
     bool m_readOnly = false;
     State m_state = State::Inactive;
-    std::vector<Row> m_rows;
+    RowSet m_rows;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
@@ -213,4 +216,5 @@ private:
     QList<int> m_lastFields;
 
     std::unique_ptr<RowStore> m_store;
+    std::future<std::unique_ptr<RowSet>> m_prefetched;
 };

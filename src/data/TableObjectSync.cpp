@@ -13,7 +13,7 @@ void TableObject::reread()
         open();
         return;
     }
-    const qint64 currentId = m_state != State::Insert && m_current >= 0 ? m_rows[m_current].rowId : -1;
+    const qint64 currentId = m_state != State::Insert && m_current >= 0 ? m_rows.rowId(m_current) : -1;
     const int oldCurrent = m_current;
     const bool notify = !controlsDisabled();
     if (notify)
@@ -29,7 +29,7 @@ void TableObject::reread()
     if (m_state == State::Edit) {
         const int row = rowOfRowId(currentId);
         if (row >= 0) {
-            m_readValues = m_rows[row].values;
+            m_readValues = m_rows.values(row);
             for (int i = 0; i < m_buffer.size(); ++i) {
                 if (!m_modified.testBit(i) && !m_blobFields.contains(i))
                     m_buffer[i] = m_readValues[i];
@@ -71,7 +71,7 @@ void TableObject::applyStoredChange(qint64 rowId)
 {
     if (m_state == State::Inactive)
         return;
-    std::optional<Row> stored = m_store->readRow(rowId);
+    std::optional<StoredRow> stored = m_store->readRow(rowId);
     // A detail table holds only the rows of its master's current record.
     if (stored && m_master && !(stored->values[m_detailField] == m_filterValue))
         stored.reset();
@@ -94,7 +94,7 @@ void TableObject::applyStoredChange(qint64 rowId)
         if (notify)
             beginRemoveRows({}, row, row);
         m_blobs.remove(rowId);
-        m_rows.erase(m_rows.begin() + row);
+        m_rows.erase(row);
         m_index->drop();
         m_current = current > row ? current - 1 : current;
         m_eof = m_rows.empty();
@@ -107,12 +107,11 @@ void TableObject::applyStoredChange(qint64 rowId)
     }
 
     if (row >= 0) {
-        Row& r = m_rows[row];
-        for (int i = 0; i < r.values.size(); ++i) {
-            if (!m_blobFields.contains(i) && m_index->contains(i) && !(r.values[i] == stored->values[i]))
+        for (int i = 0; i < stored->values.size(); ++i) {
+            if (!m_blobFields.contains(i) && m_index->contains(i) && !(m_rows.value(row, i) == stored->values[i]))
                 m_index->drop();
         }
-        r.values = std::move(stored->values);
+        m_rows.setValues(row, stored->values);
         m_blobs.remove(rowId);
         if (row != m_current || !pending) {
             emitRowChanged(row);
@@ -122,7 +121,7 @@ void TableObject::applyStoredChange(qint64 rowId)
             // Only the fields this user has not typed show the new values.
             for (int i = 0; i < m_buffer.size(); ++i) {
                 if (!m_modified.testBit(i) && !m_blobFields.contains(i) && m_state == State::Edit)
-                    m_buffer[i] = r.values[i];
+                    m_buffer[i] = stored->values[i];
             }
             emitRowChanged(row);
         }
@@ -130,14 +129,12 @@ void TableObject::applyStoredChange(qint64 rowId)
     }
 
     // A new row: in key order, before a row being appended here.
-    const auto at =
-        std::lower_bound(m_rows.begin(), m_rows.end(), rowId, [](const Row& r, qint64 id) { return r.rowId < id; });
-    const int place = int(at - m_rows.begin());
+    const int place = m_rows.lowerBound(rowId);
     const int current = m_current;
     if (notify)
         beginInsertRows({}, place, place);
-    m_rows.insert(at, std::move(*stored));
-    if (place == int(m_rows.size()) - 1 && m_index->isBuilt())
+    m_rows.insert(place, rowId, stored->values);
+    if (place == m_rows.size() - 1 && m_index->isBuilt())
         m_index->add(m_rows, place);
     else
         m_index->drop();

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "data/Schema.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// The texts of a table's rows: each distinct text is kept once, as UTF-8, and rows hold its
+// number. A million file names in one folder tree cost their bytes and a few more, not a string
+// object each, and a folder shared by ten thousand pictures is kept once.
+class TextPool
+{
+public:
+    static constexpr quint32 Null = 0; // no text at all (a NULL field), as against an empty one
+
+    TextPool();
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+    TextPool(TextPool&&) = default;
+    TextPool& operator=(TextPool&&) = default;
+
+    // The number of the text, which is added when it is new.
+    quint32 intern(const char* utf8, qsizetype size);
+    quint32 intern(const QString& text);
+    // The number of the text when the pool holds it; Null otherwise.
+    quint32 find(const char* utf8, qsizetype size) const;
+    QByteArrayView bytes(quint32 id) const;
+    QString text(quint32 id) const;
+    int count() const { return int(m_spans.size()) - 1; }
+    void clear();
+
+private:
+    static size_t hashOf(const char* utf8, qsizetype size);
+    static quint64 slotOf(size_t hash, quint32 id);
+    bool holds(quint64 slot, size_t hash, const char* utf8, qsizetype size) const;
+    char* place(qsizetype size); // room for a text and its length, in the current block or a new one
+    void rehash(size_t slotCount);
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    qsizetype m_blockUsed = 0;
+    qsizetype m_blockSize = 0;
+    std::vector<const char*> m_spans; // by number: where the length and bytes of the text start
+    // Open addressing: the text's number in the low half, the upper half of its hash above, so
+    // that a probe seldom has to look at the text itself. A power of two, at most half full.
+    std::vector<quint64> m_slots;
+};
+
+// The rows of one table in key order, kept by column: texts as numbers in a shared pool, whole
+// numbers, packed dates and floating-point values as eight bytes each, NULLs as one bit. Fields
+// that no row fills take no room. Pictures are not kept here: they are read when shown.
+//
+// Values go in and come out in the stored form of TableObject: QString for texts, qlonglong for
+// whole numbers, counters and packed dates, double for floating-point values, an invalid QVariant
+// for NULL.
+class RowSet
+{
+public:
+    explicit RowSet(const TableDef& definition);
+
+    int size() const { return int(m_rowIds.size()); }
+    bool empty() const { return m_rowIds.empty(); }
+    qint64 rowId(int row) const { return m_rowIds[size_t(row)]; }
+    // The first row whose key is not less than rowId (size() when there is none).
+    int lowerBound(qint64 rowId) const;
+    int find(qint64 rowId) const; // -1 when not present
+
+    QVariant value(int row, int field) const;
+    QList<QVariant> values(int row) const;
+    bool isNull(int row, int field) const;
+    bool isText(int field) const { return m_columns[size_t(field)].kind == Kind::Text; }
+    // Text fields: the text's number in the pool (TextPool::Null for NULL).
+    quint32 textId(int row, int field) const;
+    // Number and date fields: the value; 0 for NULL.
+    qint64 number(int row, int field) const;
+    const TextPool& texts() const { return m_texts; }
+
+    void setValue(int row, int field, const QVariant& stored);
+    void setValues(int row, const QList<QVariant>& stored);
+    void insert(int at, qint64 rowId, const QList<QVariant>& stored);
+    void append(qint64 rowId, const QList<QVariant>& stored) { insert(size(), rowId, stored); }
+    void erase(int row);
+    void clear();
+
+    // Filling in key order, field by field: a row of NULLs first, then its values.
+    void appendNulls(qint64 rowId);
+    void setLastText(int field, const char* utf8, qsizetype length);
+    void setLastNumber(int field, qint64 value);
+    void setLastReal(int field, double value);
+
+private:
+    enum class Kind
+    {
+        None, // pictures
+        Text,
+        Number, // whole numbers, counters, packed dates
+        Real,
+    };
+    struct Column
+    {
+        Kind kind = Kind::None;
+        std::vector<quint32> ids;        // Text; empty while every row is NULL
+        std::vector<qint64> numbers;     // Number and Real (the double's bits); empty while every row is NULL
+        std::vector<bool> present;       // Number and Real: false for NULL
+        quint32 lastId = TextPool::Null; // the last text filled in, tried first for the next row
+    };
+
+    bool holds(const Column& column) const;
+    void materialize(Column& column);
+    void setText(int row, Column& column, quint32 id);
+    void setBits(int row, Column& column, qint64 bits);
+    void setNull(int row, Column& column);
+
+    std::vector<qint64> m_rowIds;
+    std::vector<Column> m_columns;
+    TextPool m_texts;
+};
