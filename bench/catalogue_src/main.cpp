@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
@@ -263,6 +264,7 @@ QList<QVariantList> randomKeys(TableObject* table, int count)
 {
     const int path = table->fieldIndex(QStringLiteral("Dateipfad"));
     const int name = table->fieldIndex(QStringLiteral("Dateiname"));
+    table->readColumns({path, name});
     QRandomGenerator random(42);
     QList<QVariantList> keys;
     keys.reserve(count);
@@ -361,6 +363,25 @@ int runWindow(int argc, char* argv[], const Options& o)
     const auto list = generator.pictures(o.posts, QStringLiteral("/home/anna/Neu"));
     print("post_window_per_s", postRate(t, list));
     QCoreApplication::processEvents();
+
+    // One cell typed into and posted while the grid shows, as a user edits a description: the
+    // record is made current first, then the edit, the post and the grid catching up are timed.
+    {
+        const int field = t->fieldIndex(QStringLiteral("Beschreibung"));
+        QRandomGenerator random(17);
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i) {
+            t->moveTo(int(random.bounded(t->recordCount())));
+            QCoreApplication::processEvents();
+            const auto start = Clock_::now();
+            t->setValue(field, QStringLiteral("Bearbeitet %1").arg(i));
+            t->post();
+            QCoreApplication::processEvents();
+            times.push_back(secondsSince(start) * 1000);
+        }
+        std::sort(times.begin(), times.end());
+        print("post_window_ms", times[times.size() / 2]);
+    }
 
     // The same with the grids switched off, as long runs do.
     const auto more = generator.pictures(o.posts, QStringLiteral("/home/anna/Neu2"));

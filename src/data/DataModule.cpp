@@ -89,8 +89,6 @@ void DataModule::DataModuleCreate()
     }
     if (!m_checkpointer && !m_readOnly)
         m_checkpointer = LogCheckpointer::start(database(), m_path);
-    // The media files read on a thread of their own while the pictures and the rest read here.
-    MSMedia->prefetch();
     // The order in which the tables open: the disc contents follow their disc.
     for (TableObject* table :
          {MSBild, MSTypen, MSProduktbildvariante, MSProduktbezeichnung, MSSonstiges, MSSpezialProdukt, MSVariablen,

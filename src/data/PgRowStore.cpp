@@ -49,7 +49,8 @@ PgRowStore::PgRowStore(const TableDef& definition, const QSqlDatabase& db)
                 present.append(q.value(0).toString());
         }
     }
-    QStringList columns{QStringLiteral("rowid")};
+    QStringList& columns = m_columns;
+    columns.append(QStringLiteral("rowid"));
     for (const FieldDef& field : m_def.fields) {
         if (field.type == FieldType::Blob || (field.since > 1 && !present.contains(field.name.toLower())))
             columns.append(QStringLiteral("NULL"));
@@ -202,12 +203,48 @@ void PgRowStore::readAll(RowSet& into, int filterField, const QVariant& filterVa
         for (int i = 0; i < n; ++i) {
             const QVariant value = fromDatabase(i, query.value(i + 1));
             if (value.isValid() && m_def.fields[i].type != FieldType::Blob)
-                into.setValue(row, i, value);
+                into.fillAt(row, i, value);
         }
     }
     if (query.lastError().isValid())
         failed(query, QStringLiteral("Das Lesen"));
     query.finish();
+}
+
+std::vector<qint64> PgRowStore::readKeys()
+{
+    QSqlQuery& query =
+        prepared(QStringLiteral("keys"), QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(m_table),
+                 QStringLiteral("Das Lesen"));
+    run(query, QStringLiteral("Das Lesen"));
+    std::vector<qint64> keys;
+    while (query.next())
+        keys.push_back(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        failed(query, QStringLiteral("Das Lesen"));
+    query.finish();
+    return keys;
+}
+
+void PgRowStore::readColumn(RowSet& into, int field)
+{
+    reconnectIfLost();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(m_columns[field + 1], m_table)))
+        failed(query, QStringLiteral("Das Lesen"));
+    int row = 0;
+    while (query.next()) {
+        const int found = into.seek(query.value(0).toLongLong(), row);
+        if (found < 0)
+            continue;
+        row = found;
+        const QVariant value = fromDatabase(field, query.value(1));
+        if (value.isValid() && m_def.fields[field].type != FieldType::Blob)
+            into.fillAt(row, field, value);
+    }
+    if (query.lastError().isValid())
+        failed(query, QStringLiteral("Das Lesen"));
 }
 
 std::vector<StoredRow> PgRowStore::readRange(qint64 first, qint64 last)

@@ -17,6 +17,8 @@ public:
     static bool reopen(QSqlDatabase db);
 
     void readAll(RowSet& into, int filterField, const QVariant& filterValue) override;
+    std::vector<qint64> readKeys() override;
+    void readColumn(RowSet& into, int field) override;
     std::vector<StoredRow> readRange(qint64 first, qint64 last) override;
     QVariant readField(qint64 rowId, int field) override;
     qint64 insert(const QList<QVariant>& values) override;
@@ -44,6 +46,7 @@ private:
     int m_generation = 0;
     bool m_lost = false;
     QString m_table;
+    QStringList m_columns; // what is read of each field: the key first, pictures and absent fields as NULL
     QString m_select;
     std::map<QString, QSqlQuery> m_statements;
 };

@@ -1,5 +1,8 @@
 #include "data/RowSet.h"
 
+#include "data/RowStore.h"
+#include "platform/OrdnixError.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 namespace {
 
 constexpr qsizetype BlockSize = 1 << 20;
+constexpr int PageRows = 256; // rows read together when one of them is first asked for
 
 quint32 lengthAt(const char* span)
 {
@@ -170,6 +174,71 @@ RowSet::RowSet(const TableDef& definition)
     }
 }
 
+void RowSet::openKeys(RowStore* store)
+{
+    clear();
+    m_rowIds = store->readKeys();
+    m_store = store;
+    m_rowRead.assign(m_rowIds.size(), false);
+    for (Column& column : m_columns)
+        column.complete = column.kind == Kind::None;
+}
+
+void RowSet::readColumns(const QList<int>& fields)
+{
+    if (!m_store)
+        return;
+    for (int field : fields) {
+        Column& column = m_columns[size_t(field)];
+        if (column.complete)
+            continue;
+        m_store->readColumn(*this, field);
+        column.complete = true;
+    }
+}
+
+void RowSet::ensureRow(int row, int field) const
+{
+    if (!m_store || m_rowRead[size_t(row)] || (field >= 0 && m_columns[size_t(field)].complete))
+        return;
+    try {
+        const_cast<RowSet*>(this)->readPage(row);
+    } catch (const OrdnixError&) {
+        // Shown as empty for now; asked for again, the row is read again.
+    }
+}
+
+void RowSet::readPage(int row)
+{
+    const int first = row - row % PageRows;
+    const int last = std::min(first + PageRows, size()) - 1;
+    const std::vector<StoredRow> stored = m_store->readRange(m_rowIds[size_t(first)], m_rowIds[size_t(last)]);
+    int at = first;
+    for (const StoredRow& values : stored) {
+        const int found = seek(values.rowId, at);
+        if (found < 0)
+            continue; // come in meanwhile: the change feed brings it
+        at = found;
+        if (m_rowRead[size_t(at)])
+            continue;
+        for (size_t field = 0; field < m_columns.size(); ++field) {
+            if (!m_columns[field].complete)
+                fillAt(at, int(field), values.values.value(qsizetype(field)));
+        }
+    }
+    // Rows gone meanwhile stay empty until the change feed takes them out.
+    for (int i = first; i <= last; ++i)
+        m_rowRead[size_t(i)] = true;
+}
+
+int RowSet::seek(qint64 rowId, int from) const
+{
+    if (from >= 0 && from < size() && m_rowIds[size_t(from)] == rowId)
+        return from;
+    const auto it = std::lower_bound(m_rowIds.begin() + std::clamp(from, 0, size()), m_rowIds.end(), rowId);
+    return it != m_rowIds.end() && *it == rowId ? int(it - m_rowIds.begin()) : -1;
+}
+
 int RowSet::lowerBound(qint64 rowId) const
 {
     return int(std::lower_bound(m_rowIds.begin(), m_rowIds.end(), rowId) - m_rowIds.begin());
@@ -188,6 +257,7 @@ bool RowSet::holds(const Column& column) const
 
 bool RowSet::isNull(int row, int field) const
 {
+    ensureRow(row, field);
     const Column& column = m_columns[size_t(field)];
     if (!holds(column))
         return true;
@@ -196,18 +266,21 @@ bool RowSet::isNull(int row, int field) const
 
 quint32 RowSet::textId(int row, int field) const
 {
+    ensureRow(row, field);
     const Column& column = m_columns[size_t(field)];
     return column.kind == Kind::Text && holds(column) ? column.ids[size_t(row)] : TextPool::Null;
 }
 
 qint64 RowSet::number(int row, int field) const
 {
+    ensureRow(row, field);
     const Column& column = m_columns[size_t(field)];
     return column.kind != Kind::Text && holds(column) ? column.numbers[size_t(row)] : 0;
 }
 
 QVariant RowSet::value(int row, int field) const
 {
+    ensureRow(row, field);
     const Column& column = m_columns[size_t(field)];
     if (!holds(column))
         return {};
@@ -233,6 +306,7 @@ QVariant RowSet::value(int row, int field) const
 
 QList<QVariant> RowSet::values(int row) const
 {
+    ensureRow(row, -1);
     QList<QVariant> out(qsizetype(m_columns.size()));
     for (size_t field = 0; field < m_columns.size(); ++field)
         out[qsizetype(field)] = value(row, int(field));
@@ -280,6 +354,12 @@ void RowSet::setNull(int row, Column& column)
 
 void RowSet::setValue(int row, int field, const QVariant& stored)
 {
+    ensureRow(row, -1); // the other fields, before this one is no longer what the catalogue holds
+    fillAt(row, field, stored);
+}
+
+void RowSet::fillAt(int row, int field, const QVariant& stored)
+{
     Column& column = m_columns[size_t(field)];
     if (!stored.isValid() || stored.isNull() || column.kind == Kind::None) {
         setNull(row, column);
@@ -307,12 +387,16 @@ void RowSet::setValue(int row, int field, const QVariant& stored)
 void RowSet::setValues(int row, const QList<QVariant>& stored)
 {
     for (size_t field = 0; field < m_columns.size(); ++field)
-        setValue(row, int(field), stored.value(qsizetype(field)));
+        fillAt(row, int(field), stored.value(qsizetype(field)));
+    if (m_store)
+        m_rowRead[size_t(row)] = true;
 }
 
 void RowSet::insert(int at, qint64 rowId, const QList<QVariant>& stored)
 {
     m_rowIds.insert(m_rowIds.begin() + at, rowId);
+    if (m_store)
+        m_rowRead.insert(m_rowRead.begin() + at, true);
     for (Column& column : m_columns) {
         if (!holds(column))
             continue;
@@ -329,6 +413,8 @@ void RowSet::insert(int at, qint64 rowId, const QList<QVariant>& stored)
 void RowSet::erase(int row)
 {
     m_rowIds.erase(m_rowIds.begin() + row);
+    if (m_store)
+        m_rowRead.erase(m_rowRead.begin() + row);
     for (Column& column : m_columns) {
         if (!holds(column))
             continue;
@@ -344,11 +430,14 @@ void RowSet::erase(int row)
 void RowSet::clear()
 {
     m_rowIds = {};
+    m_store = nullptr;
+    m_rowRead = {};
     for (Column& column : m_columns) {
+        column.complete = true;
         column.ids = {};
         column.numbers = {};
         column.present = {};
-        column.lastId = TextPool::Null;
+        column.recent.fill(TextPool::Null);
     }
     m_texts.clear();
 }
@@ -356,6 +445,8 @@ void RowSet::clear()
 void RowSet::appendNulls(qint64 rowId)
 {
     m_rowIds.push_back(rowId);
+    if (m_store)
+        m_rowRead.push_back(true);
     for (Column& column : m_columns) {
         if (!holds(column))
             continue;
@@ -368,28 +459,28 @@ void RowSet::appendNulls(qint64 rowId)
     }
 }
 
-void RowSet::setLastText(int field, const char* utf8, qsizetype length)
+void RowSet::setTextAt(int row, int field, const char* utf8, qsizetype length)
 {
     Column& column = m_columns[size_t(field)];
-    // Neighbouring rows often share a folder or a classification: no hashing for those.
-    quint32 id = column.lastId;
-    const QByteArrayView last = m_texts.bytes(id);
-    if (id == TextPool::Null || last.size() != length ||
-        (length > 0 && std::memcmp(last.data(), utf8, size_t(length)) != 0)) {
-        id = m_texts.intern(utf8, length);
-        column.lastId = id;
-    }
-    setText(size() - 1, column, id);
+    size_t probe = size_t(length) * 31;
+    if (length > 0)
+        probe += uchar(utf8[0]) + uchar(utf8[length - 1]) * 7u + uchar(utf8[length / 2]) * 13u;
+    quint32& recent = column.recent[probe % column.recent.size()];
+    const QByteArrayView known = m_texts.bytes(recent);
+    if (recent == TextPool::Null || known.size() != length ||
+        (length > 0 && std::memcmp(known.data(), utf8, size_t(length)) != 0))
+        recent = m_texts.intern(utf8, length);
+    setText(row, column, recent);
 }
 
-void RowSet::setLastNumber(int field, qint64 value)
+void RowSet::setNumberAt(int row, int field, qint64 value)
 {
-    setBits(size() - 1, m_columns[size_t(field)], value);
+    setBits(row, m_columns[size_t(field)], value);
 }
 
-void RowSet::setLastReal(int field, double value)
+void RowSet::setRealAt(int row, int field, double value)
 {
     qint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    setBits(size() - 1, m_columns[size_t(field)], bits);
+    setBits(row, m_columns[size_t(field)], bits);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -50,9 +51,16 @@ private:
     std::vector<quint64> m_slots;
 };
 
+class RowStore;
+
 // The rows of one table in key order, kept by column: texts as numbers in a shared pool, whole
 // numbers, packed dates and floating-point values as eight bytes each, NULLs as one bit. Fields
 // that no row fills take no room. Pictures are not kept here: they are read when shown.
+//
+// A row set opened on a store holds at first only the keys. A row's values are read with those
+// of its neighbours when one of them is first asked for, and a whole field of every row when a
+// sort, filter or search needs it (readColumns); values asked for meanwhile are never stale in
+// the sense that matters here: what is read is what the catalogue holds at that moment.
 //
 // Values go in and come out in the stored form of TableObject: QString for texts, qlonglong for
 // whole numbers, counters and packed dates, double for floating-point values, an invalid QVariant
@@ -61,6 +69,12 @@ class RowSet
 {
 public:
     explicit RowSet(const TableDef& definition);
+
+    // Takes the keys of every row of the store; values are read from it as they are needed.
+    // Throws as the store does.
+    void openKeys(RowStore* store);
+    // Reads the fields of every row that are not read yet; throws as the store does.
+    void readColumns(const QList<int>& fields);
 
     int size() const { return int(m_rowIds.size()); }
     bool empty() const { return m_rowIds.empty(); }
@@ -88,9 +102,16 @@ public:
 
     // Filling in key order, field by field: a row of NULLs first, then its values.
     void appendNulls(qint64 rowId);
-    void setLastText(int field, const char* utf8, qsizetype length);
-    void setLastNumber(int field, qint64 value);
-    void setLastReal(int field, double value);
+    void setLastText(int field, const char* utf8, qsizetype length) { setTextAt(size() - 1, field, utf8, length); }
+    void setLastNumber(int field, qint64 value) { setNumberAt(size() - 1, field, value); }
+    void setLastReal(int field, double value) { setRealAt(size() - 1, field, value); }
+    // Filling one field of rows already there, in key order: the row of the key at or after from,
+    // or -1 when the set has no row of that key.
+    int seek(qint64 rowId, int from) const;
+    void fillAt(int row, int field, const QVariant& stored);
+    void setTextAt(int row, int field, const char* utf8, qsizetype length);
+    void setNumberAt(int row, int field, qint64 value);
+    void setRealAt(int row, int field, double value);
 
 private:
     enum class Kind
@@ -103,18 +124,27 @@ private:
     struct Column
     {
         Kind kind = Kind::None;
-        std::vector<quint32> ids;        // Text; empty while every row is NULL
-        std::vector<qint64> numbers;     // Number and Real (the double's bits); empty while every row is NULL
-        std::vector<bool> present;       // Number and Real: false for NULL
-        quint32 lastId = TextPool::Null; // the last text filled in, tried first for the next row
+        std::vector<quint32> ids;    // Text; empty while every row is NULL
+        std::vector<qint64> numbers; // Number and Real (the double's bits); empty while every row is NULL
+        std::vector<bool> present;   // Number and Real: false for NULL
+        // The texts filled in lately, by a cheap hash of their bytes, tried before the pool: most
+        // columns repeat a few texts (a make, a folder, a file type) in no particular order.
+        std::array<quint32, 32> recent{};
+        bool complete = true; // every row's value is here
     };
 
+    // Reads the row's neighbours when its values are not here yet. A failure leaves them unread:
+    // they show as empty and are tried again when asked for next.
+    void ensureRow(int row, int field) const;
+    void readPage(int row);
     bool holds(const Column& column) const;
     void materialize(Column& column);
     void setText(int row, Column& column, quint32 id);
     void setBits(int row, Column& column, qint64 bits);
     void setNull(int row, Column& column);
 
+    RowStore* m_store = nullptr; // where rows not yet read come from
+    std::vector<bool> m_rowRead; // with a store: every field of the row is here
     std::vector<qint64> m_rowIds;
     std::vector<Column> m_columns;
     TextPool m_texts;

@@ -62,6 +62,10 @@ public:
     // Every row, or with filterField >= 0 those whose field equals filterValue (a detail table),
     // added to an empty row set.
     virtual void readAll(RowSet& into, int filterField, const QVariant& filterValue) = 0;
+    // The key of every row, in order.
+    virtual std::vector<qint64> readKeys() = 0;
+    // One field of every row, in key order, into the rows of the set that have its keys.
+    virtual void readColumn(RowSet& into, int field) = 0;
     // The rows whose keys lie between first and last, both included.
     virtual std::vector<StoredRow> readRange(qint64 first, qint64 last) = 0;
     std::optional<StoredRow> readRow(qint64 rowId);

@@ -116,7 +116,8 @@ SqliteRowStore::SqliteRowStore(const TableDef& definition, sqlite3* db)
     : RowStore(definition)
     , m_db(db)
 {
-    QStringList columns{QStringLiteral("rowid")};
+    QStringList& columns = m_columns;
+    columns.append(QStringLiteral("rowid"));
     for (const FieldDef& field : m_def.fields) {
         // An older catalogue opened read-only lacks the fields of later versions: they read as empty.
         const bool absent =
@@ -188,6 +189,64 @@ void SqliteRowStore::readAll(RowSet& into, int filterField, const QVariant& filt
             case FieldType::Blob:
                 break;
             }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+}
+
+std::vector<qint64> SqliteRowStore::readKeys()
+{
+    RawStatement statement;
+    if (!statement.prepare(m_db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(m_def.name))))
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    std::vector<qint64> keys;
+    sqlite3_stmt* st = statement.get();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(st, 0));
+    if (rc != SQLITE_DONE)
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    return keys;
+}
+
+void SqliteRowStore::readColumn(RowSet& into, int field)
+{
+    RawStatement statement;
+    if (!statement.prepare(
+            m_db,
+            QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(m_columns[field + 1], quoted(m_def.name))))
+        throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    sqlite3_stmt* st = statement.get();
+    const FieldType type = m_def.fields[field].type;
+    int row = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const int found = into.seek(sqlite3_column_int64(st, 0), row);
+        if (found < 0 || sqlite3_column_type(st, 1) == SQLITE_NULL)
+            continue;
+        row = found;
+        switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            into.setTextAt(row, field, reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                           sqlite3_column_bytes(st, 1));
+            break;
+        case FieldType::DateTime:
+            if (const qint64 packed = packDateText(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                   sqlite3_column_bytes(st, 1)))
+                into.setNumberAt(row, field, packed);
+            break;
+        case FieldType::Integer:
+        case FieldType::Counter:
+        case FieldType::Decimal:
+            into.setNumberAt(row, field, sqlite3_column_int64(st, 1));
+            break;
+        case FieldType::Float:
+            into.setRealAt(row, field, sqlite3_column_double(st, 1));
+            break;
+        case FieldType::Blob:
+            break;
         }
     }
     if (rc != SQLITE_DONE)

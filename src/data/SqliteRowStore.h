@@ -38,6 +38,8 @@ public:
     static sqlite3* handleOf(const QSqlDatabase& db);
 
     void readAll(RowSet& into, int filterField, const QVariant& filterValue) override;
+    std::vector<qint64> readKeys() override;
+    void readColumn(RowSet& into, int field) override;
     std::vector<StoredRow> readRange(qint64 first, qint64 last) override;
     QVariant readField(qint64 rowId, int field) override;
     qint64 insert(const QList<QVariant>& values) override;
@@ -56,7 +58,8 @@ private:
     WriteOutcome missingOr(qint64 rowId);
 
     sqlite3* m_db;
-    QString m_select; // the columns of a row, pictures left out
+    QStringList m_columns; // what is read of each field: the key first, pictures and absent fields as NULL
+    QString m_select;      // the columns of a row
     RawStatement m_insert;
     RawStatement m_remove;
     RawStatement m_range;

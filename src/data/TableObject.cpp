@@ -108,55 +108,25 @@ void TableObject::readRows()
 {
     m_blobs.clear();
     m_index->drop();
-    if (m_prefetched.valid()) {
-        std::unique_ptr<RowSet> rows;
-        try {
-            rows = m_prefetched.get();
-        } catch (...) {
-            // Read again below, where a failure reaches the user.
-        }
-        if (rows) {
-            m_rows = std::move(*rows);
-            noteCounters();
-            return;
-        }
+    m_countersNoted = false;
+    if (m_master) {
+        // A detail holds the few rows of one master record: read at once.
+        m_rows.clear();
+        m_store->readAll(m_rows, m_detailField, m_filterValue);
+    } else {
+        m_rows.openKeys(m_store.get());
     }
-    m_rows.clear();
-    m_store->readAll(m_rows, m_master ? m_detailField : -1, m_filterValue);
-    noteCounters();
-}
-
-void TableObject::prefetch()
-{
-    if (m_state != State::Inactive || m_master || m_prefetched.valid())
-        return;
-    const QString source = m_connection;
-    const TableDef* def = &m_def;
-    m_prefetched = std::async(std::launch::async, [source, def]() -> std::unique_ptr<RowSet> {
-        const QString name = source + QStringLiteral("/vorab/") + def->name;
-        auto rows = std::make_unique<RowSet>(*def);
-        bool read = false;
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
-            if (db.open()) {
-                try {
-                    RowStore::create(*def, db)->readAll(*rows, -1, {});
-                    read = true;
-                } catch (const OrdnixError&) {
-                }
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return read ? std::move(rows) : nullptr;
-    });
 }
 
 void TableObject::noteCounters()
 {
     // The counter is the table's rowid in every catalogue made here; a file made elsewhere may
     // keep its own numbers, and then a search by counter goes through the index like any other.
+    m_countersNoted = true;
     m_counterIsRowId = m_counterField >= 0;
+    if (!m_counterIsRowId)
+        return;
+    m_rows.readColumns({m_counterField});
     for (int row = 0; m_counterIsRowId && row < m_rows.size(); ++row)
         m_counterIsRowId =
             !m_rows.isNull(row, m_counterField) && m_rows.number(row, m_counterField) == m_rows.rowId(row);
@@ -332,6 +302,8 @@ bool TableObject::locateFields(const QList<int>& fields, const QVariantList& val
     if (fields.size() != values.size() || fields.isEmpty())
         throw OrdnixError(QStringLiteral("Suche in „%1“: Felder und Werte passen nicht zusammen.").arg(m_def.name));
     settle();
+    if (!m_countersNoted && fields.size() == 1 && fields.first() == m_counterField)
+        noteCounters();
     if (m_counterIsRowId && fields.size() == 1 && fields.first() == m_counterField) {
         // Rows are kept in rowid order: a binary search, no index to build.
         const QVariant number = toStored(FieldType::Counter, values.first());
@@ -345,8 +317,10 @@ bool TableObject::locateFields(const QList<int>& fields, const QVariantList& val
     QVarLengthArray<QVariant, 4> key;
     for (int i = 0; i < fields.size(); ++i)
         key.append(toStored(m_def.fields[fields[i]].type, values[i]));
-    if (!m_index->covers(fields))
+    if (!m_index->covers(fields)) {
+        m_rows.readColumns(fields);
         m_index->build(m_rows, fields);
+    }
     const int row = m_index->find(m_rows, key.constData());
     if (row < 0)
         return false;
@@ -670,6 +644,14 @@ QVariant TableObject::storedAt(int row, int field) const
         return m_blobs.value(m_rows.rowId(row)).value(field);
     }
     return m_rows.value(row, field);
+}
+
+void TableObject::readColumns(const QList<int>& fields) const
+{
+    try {
+        const_cast<RowSet&>(m_rows).readColumns(fields);
+    } catch (const OrdnixError&) {
+    }
 }
 
 QVariant TableObject::valueAt(int row, int field) const

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QVariant>
 
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -70,9 +69,6 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     void open();
-    // Starts reading the rows on a thread of its own, through a connection of its own, for the
-    // next open() to take: the large tables of a catalogue read side by side.
-    void prefetch();
     void close();
     void refresh(); // close and open again, keeping the current record where it still exists
     // Reads the catalogue's current rows without settling a pending edit: the typed fields stay,
@@ -120,6 +116,10 @@ public:
 
     // Any record, in table order, as committed (the edit buffer for the current one).
     QVariant valueAt(int row, int field) const;
+    // Rows are read as they are asked for, a few hundred at a time. A sort, filter or search
+    // that is about to look at a field of every row reads those fields whole first. A failure
+    // is no error here: the rows are then read as they are asked for.
+    void readColumns(const QList<int>& fields) const;
     QString displayText(int row, int field) const;
 
     // Long runs switch bound views off: no per-row updates until the last enable.
@@ -210,11 +210,11 @@ private:
     QList<QPointer<TableObject>> m_details;
 
     int m_counterField = -1;
+    bool m_countersNoted = false;
     bool m_counterIsRowId = false; // every row's counter equals its rowid
     std::unique_ptr<LocateIndex> m_index;
     QString m_lastFieldList; // the field list of the last locate, already looked up
     QList<int> m_lastFields;
 
     std::unique_ptr<RowStore> m_store;
-    std::future<std::unique_ptr<RowSet>> m_prefetched;
 };

@@ -66,6 +66,17 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+void GridModel::readColumns(const QList<int>& positions) const
+{
+    QList<int> fields;
+    for (int position : positions) {
+        if (const int field = fieldOf(position); field >= 0)
+            fields.append(field);
+    }
+    if (m_table && !fields.isEmpty())
+        m_table->readColumns(fields);
+}
+
 QVariant GridModel::rawValue(int row, int position) const
 {
     const int field = fieldOf(position);
@@ -248,6 +259,10 @@ void CatalogueProxy::rebuildKeyColumns()
     std::vector<std::vector<QVariant>> keys(columns.size());
     std::vector<std::vector<int>> ranks(columns.size());
     const int n = m_source->rowCount();
+    QList<int> positions;
+    for (const auto& key : std::as_const(columns))
+        positions.append(key.first);
+    m_source->readColumns(positions);
     for (int k = 0; k < columns.size(); ++k) {
         int old = -1;
         for (int j = 0; j < m_keyColumns.size(); ++j) {
@@ -478,6 +493,7 @@ bool CatalogueProxy::accepts(int row) const
 void CatalogueProxy::refilter(bool onlyAccepted)
 {
     const int n = int(m_accepted.size());
+    m_source->readColumns(m_filters.keys());
     for (int r = 0; r < n; ++r) {
         if (!onlyAccepted || m_accepted[r])
             m_accepted[r] = accepts(r);

@@ -33,6 +33,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The stored value and the shown text of one cell, without going through model indexes.
+    // Reads the fields behind the columns of every row at once, before a sort or filter sweeps them.
+    void readColumns(const QList<int>& positions) const;
     QVariant rawValue(int row, int position) const;
     QString displayText(int row, int position) const;
 

@@ -326,6 +326,49 @@ private slots:
         QCOMPARE(written, modify ? QStringList{QStringLiteral("getippt")} : QStringList());
     }
 
+    // A large table is read as its rows are asked for: what a row shows is what the catalogue
+    // holds when it is first shown, far rows and searches included, and an edit of a row read
+    // late posts against its real values.
+    void rowsAreReadWhenAskedFor()
+    {
+        Fixture db;
+        const int n = 1100;
+        const QString folder = QStringLiteral("file:///m/viele/");
+        QVERIFY(db.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                       "INSERT INTO Media (Dateipfad, Dateiname, Groesse) "
+                                       "SELECT ?, 'f' || i || '.mp3', i FROM k")
+                            .arg(n - 1),
+                        {folder}));
+        TableObject& t = db.table(QStringLiteral("Media"));
+        QCOMPARE(t.recordCount(), n);
+        const int name = t.fieldIndex(QStringLiteral("Dateiname"));
+        const int size = t.fieldIndex(QStringLiteral("Groesse"));
+        const int note = t.fieldIndex(QStringLiteral("Beschreibung"));
+
+        // Changed by another program after the table opened, before anything showed the row.
+        QVERIFY(db.exec(QStringLiteral("UPDATE Media SET Beschreibung = 'später' WHERE Dateiname = 'f1000.mp3'")));
+        QCOMPARE(t.valueAt(1000, note).toString(), QStringLiteral("später"));
+
+        // Every row, read from the far end backwards, holds its own values.
+        for (int row = n - 1; row >= 0; row -= 7) {
+            QCOMPARE(t.valueAt(row, name).toString(), QStringLiteral("f%1.mp3").arg(row));
+            QCOMPARE(t.valueAt(row, size).toDouble(), double(row));
+        }
+        QVERIFY(t.locate(QStringLiteral("Dateipfad;Dateiname"), {folder, QStringLiteral("f777.mp3")}));
+        QCOMPARE(t.recNo(), 777);
+        QVERIFY(t.locate(QStringLiteral("Groesse"), {555}));
+        QCOMPARE(t.recNo(), 555);
+        QVERIFY(!t.locate(QStringLiteral("Dateiname"), {QStringLiteral("f1100.mp3")}));
+
+        t.moveTo(900);
+        t.setValue(note, QStringLiteral("bearbeitet"));
+        t.post();
+        QCOMPARE(db.column(QStringLiteral("SELECT Beschreibung FROM Media WHERE Dateiname = 'f900.mp3'")),
+                 QStringList{QStringLiteral("bearbeitet")});
+        QCOMPARE(t.valueAt(900, name).toString(), QStringLiteral("f900.mp3"));
+        QCOMPARE(t.valueAt(899, note), QVariant());
+    }
+
     void locateByFolderAndName()
     {
         Fixture db;
