@@ -10,7 +10,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 TableObject::TableObject(const TableDef& definition, QObject* parent)
@@ -608,106 +607,6 @@ void TableObject::dropRow(int row)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Values
-
-void TableObject::loadBlob(int row, int field) const
-{
-    if (!isCommitted(row) || !m_store)
-        return;
-    const qint64 rowId = m_rows.rowId(row);
-    if (const auto it = m_blobs.constFind(rowId); it != m_blobs.constEnd() && it->contains(field))
-        return;
-    // Pictures are read when they are shown. Only a few stay: browsing a large table must not
-    // gather them all in memory, and every one of them is in the database.
-    if (m_blobs.size() >= 64)
-        m_blobs.clear();
-    // Read while views paint: a picture that cannot be read shows as none, as an empty one does.
-    QVariant value;
-    try {
-        value = m_store->readField(rowId, field);
-    } catch (const OrdnixError&) {
-    }
-    m_blobs[rowId].insert(field, value);
-}
-
-QVariant TableObject::storedAt(int row, int field) const
-{
-    if (field < 0 || field >= m_def.fields.size())
-        return {};
-    if ((m_state == State::Edit || m_state == State::Insert) && row == m_current &&
-        !(m_state == State::Edit && m_def.fields[field].type == FieldType::Blob && !m_modified.testBit(field)))
-        return m_buffer.value(field);
-    if (!isCommitted(row))
-        return {};
-    if (m_def.fields[field].type == FieldType::Blob) {
-        loadBlob(row, field);
-        return m_blobs.value(m_rows.rowId(row)).value(field);
-    }
-    return m_rows.value(row, field);
-}
-
-void TableObject::readColumns(const QList<int>& fields) const
-{
-    try {
-        const_cast<RowSet&>(m_rows).readColumns(fields);
-    } catch (const OrdnixError&) {
-    }
-}
-
-QVariant TableObject::valueAt(int row, int field) const
-{
-    if (field < 0 || field >= m_def.fields.size())
-        return {};
-    return toTyped(m_def.fields[field].type, storedAt(row, field));
-}
-
-QVariant TableObject::value(int field) const
-{
-    if (m_current < 0)
-        return {};
-    return valueAt(m_current, field);
-}
-
-QVariant TableObject::value(const QString& field) const
-{
-    return value(fieldIndex(field));
-}
-
-QString TableObject::displayText(int row, int field) const
-{
-    const QVariant stored = storedAt(row, field);
-    if (!stored.isValid())
-        return {};
-    switch (m_def.fields[field].type) {
-    case FieldType::Float: {
-        const double v = stored.toDouble();
-        if (std::floor(v) == v && std::fabs(v) < 1e15)
-            return QString::number(qint64(v));
-        return QLocale().toString(v, 'g', 15);
-    }
-    case FieldType::DateTime: {
-        const QDateTime dt = unpackDateTime(stored.toLongLong());
-        if (!dt.isValid())
-            return stored.toString();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    }
-    case FieldType::Blob:
-        return stored.toByteArray().isEmpty() ? QString() : QStringLiteral("(Bild)");
-    default:
-        return stored.toString();
-    }
-}
-
-void TableObject::emitRowChanged(int row)
-{
-    if (controlsDisabled() || row < 0 || row >= rowCount())
-        return;
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Controls and master link
 
 void TableObject::beginQuietMoves()
@@ -793,62 +692,4 @@ void TableObject::reloadForMaster()
         endResetModel();
     emit currentRowChanged(m_current);
     emit recordChanged();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Model
-
-int TableObject::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid())
-        return 0;
-    return int(m_rows.size()) + (m_state == State::Insert ? 1 : 0);
-}
-
-int TableObject::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_def.fields.size());
-}
-
-QVariant TableObject::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
-    case Qt::EditRole:
-        return valueAt(index.row(), index.column());
-    case RawRole:
-        return storedAt(index.row(), index.column());
-    default:
-        return {};
-    }
-}
-
-bool TableObject::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || role != Qt::EditRole)
-        return false;
-    moveTo(index.row());
-    setValue(index.column(), value);
-    post();
-    return true;
-}
-
-Qt::ItemFlags TableObject::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (m_def.fields[index.column()].type != FieldType::Counter && !m_readOnly)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-QVariant TableObject::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_def.fields.size())
-        return m_def.fields[section].name;
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
