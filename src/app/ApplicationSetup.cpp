@@ -8,13 +8,11 @@
 #include <QLocale>
 #include <QTranslator>
 
-void setUpApplication(QApplication& app)
+void setUpCoreApplication(QCoreApplication& app)
 {
-    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationName(QStringLiteral("Ordnix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ordnix"));
-    QApplication::setApplicationVersion(QStringLiteral(ORDNIX_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("ordnix"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ordnix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORDNIX_VERSION));
     settleSystemLocale();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -25,6 +23,13 @@ void setUpApplication(QApplication& app)
         else
             delete translator;
     }
+}
+
+void setUpApplication(QApplication& app)
+{
+    setUpCoreApplication(app);
+    QApplication::setApplicationDisplayName(QStringLiteral("Ordnix"));
+    QApplication::setDesktopFileName(QStringLiteral("ordnix"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ordnix"), QIcon(QStringLiteral(":/ordnix-256.png"))));

@@ -22,29 +22,51 @@
 
 namespace {
 
-// "--create-catalogue ORT" makes a catalogue and ends, without a window, so that it also runs
-// on a server without a display.
-bool wantsCreation(int argc, char* argv[])
+// The command line, the same with and without a window.
+struct Options
+{
+    QCommandLineOption database{QStringLiteral("database"),
+                                QStringLiteral("Öffnet den Katalog <ORT>: eine Datei oder eine Server-Datenbank "
+                                               "(postgresql://benutzer@server/datenbank)."),
+                                QStringLiteral("ORT")};
+    QCommandLineOption create{
+        QStringLiteral("create-catalogue"),
+        QStringLiteral("Legt einen neuen Katalog in <ORT> an (neue Datei oder leere Server-Datenbank) und endet."),
+        QStringLiteral("ORT")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("Katalog für Bilder, CDs/DVDs und Mediendateien"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(database);
+        parser.addOption(create);
+    }
+};
+
+// Making a catalogue, the help text and the version need no window, so that they also run on a
+// server without a display.
+bool needsNoWindow(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (qstrncmp(argv[i], "--create-catalogue", 18) == 0)
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--create-catalogue") || arg == "--help" || arg == "--help-all" || arg == "-h" ||
+            arg == "-?" || arg == "--version" || arg == "-v")
             return true;
     }
     return false;
 }
 
-int createCatalogue(int argc, char* argv[])
+int runWithoutWindow(int argc, char* argv[])
 {
+    presetGermanSystemLocale();
     QCoreApplication app(argc, argv);
+    setUpCoreApplication(app);
     QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption createOption(
-        QStringLiteral("create-catalogue"),
-        QStringLiteral("Legt einen neuen Katalog in <ORT> an (neue Datei oder leere Server-Datenbank) und endet."),
-        QStringLiteral("ORT"));
-    parser.addOption(createOption);
-    parser.process(app);
-    const QString location = parser.value(createOption);
+    const Options options;
+    options.addTo(parser);
+    parser.process(app); // ends the program after the help text or the version
+    const QString location = parser.value(options.create);
     try {
         Catalogue::create(Catalogue::isServerLocation(location) ? location : QFileInfo(location).absoluteFilePath());
     } catch (const OrdnixError& error) {
@@ -93,31 +115,19 @@ void openCatalogue(DataModule& data, const Paths& paths)
 
 int main(int argc, char* argv[])
 {
-    if (wantsCreation(argc, argv))
-        return createCatalogue(argc, argv);
+    if (needsNoWindow(argc, argv))
+        return runWithoutWindow(argc, argv);
     presetGermanSystemLocale();
     QApplication app(argc, argv);
     setUpApplication(app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Katalog für Bilder, CDs/DVDs und Mediendateien"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption databaseOption(
-        QStringLiteral("database"),
-        QStringLiteral("Öffnet den Katalog <ORT>: eine Datei oder eine Server-Datenbank "
-                       "(postgresql://benutzer@server/datenbank)."),
-        QStringLiteral("ORT"));
-    const QCommandLineOption createOption(
-        QStringLiteral("create-catalogue"),
-        QStringLiteral("Legt einen neuen Katalog in <ORT> an (neue Datei oder leere Server-Datenbank) und endet."),
-        QStringLiteral("ORT"));
-    parser.addOption(databaseOption);
-    parser.addOption(createOption);
+    const Options options;
+    options.addTo(parser);
     parser.process(app);
 
     AppContext context;
-    context.paths = Paths::standard(parser.value(databaseOption));
+    context.paths = Paths::standard(parser.value(options.database));
     QtDialogs dialogs;
     DesktopShellOpener shell;
     SystemClock clock;

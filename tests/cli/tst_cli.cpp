@@ -119,15 +119,19 @@ class TestCli : public QObject
         QVERIFY(image.save(path));
     }
 
-    Outcome cli(const QStringList& arguments)
+    Outcome cli(const QStringList& arguments, const QString& program = QStringLiteral(ORDNIX_CLI))
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Both programs run as on a server without a display.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_tmp.filePath(QStringLiteral("xdg-data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp.filePath(QStringLiteral("xdg-config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_tmp.filePath(QStringLiteral("xdg-cache")));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ORDNIX_CLI), arguments);
+        process.start(program, arguments);
         Outcome outcome;
         if (!process.waitForFinished(120000))
             return outcome;
@@ -337,6 +341,35 @@ private slots:
         if (!absent.isEmpty())
             QVERIFY(!QFileInfo::exists(expand(absent)));
         QCOMPARE(int(rowsOf(database, table).size()), before + grows.section(QLatin1Char('+'), 1).toInt());
+    }
+
+    // The window program makes a catalogue, and tells its options and version, without a display.
+    void windowProgramWorksWithoutADisplay_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << "--help" << 0 << "--create-catalogue <ORT>"
+                              << "";
+        QTest::newRow("version") << "--version" << 0 << "Ordnix "
+                                 << "";
+        QTest::newRow("new catalogue") << "--create-catalogue|%tmp/neu.db" << 0 << "ist angelegt"
+                                       << "";
+        QTest::newRow("existing file") << "--create-catalogue|%db" << 1 << ""
+                                       << "gibt es schon";
+    }
+
+    void windowProgramWorksWithoutADisplay()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Outcome o = cli(expand(arguments).split(QLatin1Char('|')), QStringLiteral(ORDNIX_WINDOW));
+        QVERIFY2(o.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: %2%3").arg(o.exitCode).arg(o.out, o.err)));
+        QVERIFY2(o.out.contains(out), qPrintable(o.out));
+        QVERIFY2(o.err.contains(err), qPrintable(o.err));
     }
 
     void exportThenImportGivesBackTheSameRows_data()
