@@ -34,6 +34,8 @@ private:
 
 // The record set of one catalogue table: all its rows in table order, a current record, and a
 // per-record edit buffer. Views see it as a table model; data-bound editors follow its cursor.
+// The rows are read from the catalogue as they are asked for and kept compactly (RowSet), so a
+// table of a million rows opens in a fraction of a second.
 //
 // Moving the cursor, closing or re-reading first settles a pending edit: it is posted when a
 // field changed and cancelled otherwise. Every post is written to the database at once. Failures
