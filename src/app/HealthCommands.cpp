@@ -53,10 +53,9 @@ void showRunLabel(QWidget* page, const QString& text)
         label->setText(text);
 }
 
-// The host a status is stored with; another workstation's status counts as unchecked there.
 QString thisHost()
 {
-    return QSysInfo::machineHostName();
+    return statusHost();
 }
 
 // Checks every record's file, folder by folder, and stores the statuses that changed: one

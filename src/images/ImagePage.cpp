@@ -936,9 +936,14 @@ void ImagePage::CreateHTML1(const QString& pagePath)
         LongRun bracket({m_data->MSBild}, this);
         run.CreateHTML1(pagePath);
     }
+    const QString found =
+        run.foundAgain() > 0 ? QStringLiteral(", davon %1 wiedergefunden").arg(run.foundAgain()) : QString();
     if (LongRun::cancelled())
         showRunLabel(LongRun::cancelledText(QStringLiteral("Einlesen"), done, scan.GalleryFileCount,
-                                            QStringLiteral("Bildern eingelesen")));
+                                            QStringLiteral("Bildern eingelesen")) +
+                     found);
+    else if (!found.isEmpty())
+        showRunLabel(QStringLiteral("Einlesen: %1 Bilder eingelesen").arg(scan.GalleryFileCount) + found);
     SkippedPictures::report(m_context->dialogs, SkippedPictures::Run::Import, run.skipped());
 }
 

@@ -1,5 +1,6 @@
 #include "images/ImportRun.h"
 
+#include "data/FoundAgain.h"
 #include "data/TableObject.h"
 #include "images/GalleryWriter.h"
 #include "images/Pictures.h"
@@ -164,6 +165,8 @@ ImportRun::ImportRun(TableObject* bild, ScanState& state, const ProgramValues& v
     , m_threads(std::max(1, QThread::idealThreadCount()))
 {}
 
+ImportRun::~ImportRun() = default;
+
 void ImportRun::ReadFiles(QStringList& list, const QString& folder)
 {
     // Plain files only (hidden ones too): a sub-folder named "x.jpg" is no picture.
@@ -227,6 +230,7 @@ void ImportRun::CreateHTML1(const QString& pagePath)
 {
     m_skipped.clear();
     m_fingerprints.clear();
+    m_foundAgainCount = 0;
     m_thumbFolderKnown = false;
     ensureFolder(m_values.TempFolder);
     const GallerySettings settings{m_values.HtmlHeading, m_values.HtmlTableWidth, m_values.HtmlFontName};
@@ -399,6 +403,15 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
     if (!picture.thumbnail.error.isEmpty())
         return skip(entry, picture.thumbnail.error);
 
+    // A record elsewhere whose file is gone now, of the same content: the folder was moved.
+    if (!m_foundAgain) {
+        m_ownFoundAgain = std::make_unique<FoundAgain>(m_bild);
+        m_foundAgain = m_ownFoundAgain.get();
+    }
+    const int found = m_foundAgain->find(
+        m_state.PictureFolderUrl,
+        {entry, picture.size, picture.times.ok ? picture.times.modified : QDateTime(), picture.fingerprint});
+
     if (!m_thumbFolderKnown) {
         m_thumbFolderKnown = true;
         m_thumbFolder =
@@ -418,6 +431,25 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
     if (!Thumbnails::writeThumbnail(thumbPath, picture.thumbnail.jpeg, &reason))
         return skip(entry,
                     QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: %2").arg(thumbPath, reason));
+
+    if (found >= 0) {
+        try {
+            m_bild->moveTo(found);
+            m_bild->setValue(QStringLiteral("Thumbname"), thumbName);
+            m_bild->setValue(QStringLiteral("Dateityp"), ext);
+            if (!picture.fingerprint.isEmpty())
+                m_bild->setValue(QStringLiteral("Pruefsumme"), picture.fingerprint);
+            m_foundAgain->moveHere(found, m_state.PictureFolderUrl, entry);
+        } catch (...) {
+            QFile::remove(thumbPath);
+            throw;
+        }
+        m_takenThumbnails.insert(thumbName);
+        ++m_foundAgainCount;
+        if (m_hooks.thumbnailMade)
+            m_hooks.thumbnailMade(picture.thumbnail.image);
+        return m_bild->recNo();
+    }
 
     const FileTimes& times = picture.times;
     const auto timeOr = [&times](const QDateTime& t) { return !times.ok ? zeroDateTime : t; };

@@ -166,10 +166,14 @@ void MediaPage::AlleMediendatenladen1Click()
         const MediaScan::Outcome outcome = MediaScan::makeRecords(
             lines, [&records](const QString& line) { records.add(line); },
             {[&progress](qsizetype index) { progress.step(index); }, [] { return LongRun::cancelled(); }});
+        const QString found = records.foundAgain() > 0
+                                  ? QStringLiteral(", davon %1 wiedergefunden").arg(records.foundAgain())
+                                  : QString();
         if (outcome.cancelled) {
-            Label41->setText(ScanRun::cancelledText(int(outcome.done), int(lines.size())));
+            Label41->setText(ScanRun::cancelledText(int(outcome.done), int(lines.size())) + found);
             return;
         }
+        Label41->setText(Label41->text() + found);
         progress.finish();
     } catch (...) {
         // A scan that failed leaves no half-way percentage behind.

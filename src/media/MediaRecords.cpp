@@ -25,6 +25,7 @@ MediaRecords::MediaRecords(TableObject* MSMedia)
     , m_accessedField(MSMedia->fieldIndex(QStringLiteral("letzterZugriff")))
     , m_modifiedField(MSMedia->fieldIndex(QStringLiteral("letzteAenderung")))
     , m_fingerprintField(MSMedia->fieldIndex(QStringLiteral("Pruefsumme")))
+    , m_foundAgain(MSMedia)
 {}
 
 bool MediaRecords::add(const QString& line)
@@ -38,6 +39,15 @@ bool MediaRecords::add(const QString& line)
     // Read once, only for a file not catalogued yet; an unreadable file keeps an empty fingerprint
     // that "Prüfsummen berechnen" fills in later.
     const QString hash = m_fingerprintField >= 0 ? fingerprintFile(place.path).hex : QString();
+    const int found = m_foundAgain.find(place.Dateipfad, {place.name, parts.size, times.modified, hash});
+    if (found >= 0) {
+        m_table->moveTo(found);
+        if (!hash.isEmpty())
+            m_table->setValue(m_fingerprintField, hash);
+        m_table->setValue(m_typeField, place.type);
+        m_foundAgain.moveHere(found, place.Dateipfad, place.name);
+        return false;
+    }
     m_table->append();
     try {
         m_table->setValue(m_pathField, place.Dateipfad);
