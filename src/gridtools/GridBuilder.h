@@ -46,6 +46,10 @@ inline GridColumn readOnly(GridColumn c)
     return c;
 }
 
+// The file status a check stored ("Dateistatus"). A status another workstation stored shows as
+// "ungeprüft" here: its mounts differ, so its "fehlt" or "offline" says nothing about this one.
+GridColumn fileStatus(const QString& name);
+
 inline GridColumn masked(const QString& name, const QString& field, const QString& mask)
 {
     GridColumn c = text(name, field);

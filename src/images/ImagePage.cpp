@@ -95,7 +95,7 @@ GridDef imageGrid(DataModule* d)
         text(QStringLiteral("letzterZugriff"), QStringLiteral("letzterZugriff"), QStringLiteral("letzter Zugriff"),
              true),
         text(QStringLiteral("fortlfnr"), QStringLiteral("fortlfnr"), none, true),
-        readOnly(text(QStringLiteral("Dateistatus"), QStringLiteral("Dateistatus"), QStringLiteral("Status"))),
+        fileStatus(QStringLiteral("Dateistatus")),
         readOnly(text(QStringLiteral("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
     };
     g.sort = {{QStringLiteral("SpezialUniversalProdukt"), Qt::AscendingOrder},

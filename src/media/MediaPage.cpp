@@ -49,7 +49,7 @@ GridDef mediaGrid(DataModule* d)
         text(p + QLatin1String("letzterZugriff"), QStringLiteral("letzterZugriff"),
              QStringLiteral("letzter Zugriff am"), true),
         text(p + QLatin1String("fortlfnr"), QStringLiteral("fortlfnr"), none, true),
-        readOnly(text(p + QLatin1String("Dateistatus"), QStringLiteral("Dateistatus"), QStringLiteral("Status"))),
+        fileStatus(p + QLatin1String("Dateistatus")),
         readOnly(
             text(p + QLatin1String("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
     };

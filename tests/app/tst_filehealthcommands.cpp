@@ -2,6 +2,7 @@
 #include "data/DataModule.h"
 #include "data/TableObject.h"
 #include "gridtools/CatalogueGrid.h"
+#include "gridtools/CatalogueModels.h"
 #include "gridtools/LongRun.h"
 #include "media/MediaPage.h"
 #include "platform/FileUrl.h"
@@ -97,22 +98,57 @@ private slots:
         QCOMPARE(statusOf(media, QStringLiteral("fern.mp3")), QStringLiteral("offline"));
     }
 
-    // A "fehlt" written by another workstation is not this host's to remove.
-    void otherHostsMissingRowsStay()
+    // A status another workstation stored shows as "ungeprüft" here, in the cells, the filter and
+    // the groups alike; its "fehlt" is not this host's to remove.
+    void otherHostsStatusesAreUncheckedHere()
     {
         QTemporaryDir files;
         const QString here = folderToFileUrl(files.path() + QLatin1Char('/'));
-        WindowFixture f([&](DataModule& d) {
-            addMedia(d, here, QStringLiteral("weg.mp3"));
-            d.MSMedia->setValue(QStringLiteral("Dateistatus"), QStringLiteral("fehlt"));
-            d.MSMedia->setValue(QStringLiteral("StatusRechner"), QStringLiteral("anderer-rechner"));
+        const auto withStatus = [&](DataModule& d, const QString& name, const QString& status, const QString& host) {
+            addMedia(d, here, name);
+            d.MSMedia->setValue(QStringLiteral("Dateistatus"), status);
+            d.MSMedia->setValue(QStringLiteral("StatusRechner"), host);
             d.MSMedia->post();
+        };
+        WindowFixture f([&](DataModule& d) {
+            withStatus(d, QStringLiteral("fremd.mp3"), QStringLiteral("fehlt"), QStringLiteral("anderer-rechner"));
+            withStatus(d, QStringLiteral("fremd-offline.mp3"), QStringLiteral("offline"), QStringLiteral("anderer"));
+            withStatus(d, QStringLiteral("hier.mp3"), QStringLiteral("offline"), QSysInfo::machineHostName());
+            addMedia(d, here, QStringLiteral("nie.mp3"));
         });
         f.window->cxPageControl1->setCurrentIndex(MainWindow::MediaFilesPage);
+        CatalogueGrid* grid = f.window->mediaPage->cxGrid4;
+        TableObject* media = f.data->MSMedia;
+        const QString column = QStringLiteral("cxGrid4DBTableView1Dateistatus");
+        const auto shown = [&](const QString& name) {
+            media->locate(QStringLiteral("Dateiname"), {name});
+            const int position = grid->column(column)->position();
+            return grid->gridModel()->index(media->recNo(), position).data().toString();
+        };
+        QCOMPARE(shown(QStringLiteral("fremd.mp3")), QStringLiteral("ungeprüft"));
+        QCOMPARE(shown(QStringLiteral("fremd-offline.mp3")), QStringLiteral("ungeprüft"));
+        QCOMPARE(shown(QStringLiteral("hier.mp3")), QStringLiteral("offline"));
+        QCOMPARE(shown(QStringLiteral("nie.mp3")), QString());
+
+        grid->setFilterText(column, QStringLiteral("ungeprüft"));
+        QCOMPARE(grid->filteredRows().size(), 2);
+        grid->setFilterText(column, QStringLiteral("fehlt"));
+        QCOMPARE(grid->filteredRows().size(), 0);
+        grid->setFilterText(column, QString());
+        grid->setGroupKeys({{column, Qt::AscendingOrder}});
+        QStringList groups;
+        for (int row = 0; row < grid->proxy()->rowCount(); ++row) {
+            const QModelIndex index = grid->proxy()->index(row, 0);
+            if (index.data(CatalogueProxy::RowKindRole).toInt() == int(CatalogueProxy::RowKind::Group))
+                groups.append(index.data().toString());
+        }
+        QCOMPARE(groups, (QStringList{QStringLiteral("Status : (leer)"), QStringLiteral("Status : offline"),
+                                      QStringLiteral("Status : ungeprüft")}));
+
         f.action("actFehlendeEntfernen")->trigger();
         QVERIFY(f.dialogs.confirmations.isEmpty());
         QCOMPARE(f.dialogs.messages.size(), 1);
-        QCOMPARE(f.data->countRows(QStringLiteral("Media")), 1);
+        QCOMPARE(f.data->countRows(QStringLiteral("Media")), 4);
     }
 
     // A folder moved outside the program: its records follow, sub-folders included; a record the

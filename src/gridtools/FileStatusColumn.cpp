@@ -1,0 +1,19 @@
+#include "data/TableObject.h"
+#include "gridtools/GridBuilder.h"
+#include "platform/FilePresence.h"
+
+GridColumn GridBuilder::fileStatus(const QString& name)
+{
+    GridColumn c = readOnly(text(name, QStringLiteral("Dateistatus"), QStringLiteral("Status")));
+    c.shownText = [host = statusHost(), unchecked = fileStatusText(FileStatus::Unchecked),
+                   fields = QPair<int, int>(-1, -1)](const TableObject& table, int row) mutable {
+        if (fields.first < 0)
+            fields = {table.fieldIndex(QStringLiteral("Dateistatus")),
+                      table.fieldIndex(QStringLiteral("StatusRechner"))};
+        const QString status = table.valueAt(row, fields.first).toString();
+        if (status.isEmpty() || table.valueAt(row, fields.second).toString() == host)
+            return status;
+        return unchecked;
+    };
+    return c;
+}
