@@ -275,14 +275,15 @@ bool isFileField(const QString& field)
     return fileFields.contains(field, Qt::CaseInsensitive);
 }
 
-// "Ordner verschoben…": the records below the current record's folder follow their files to the
-// folder the user names. Each record is posted on its own, so an interrupted run can be repeated.
+// "Ordner verschoben…": the records below the folder the user picks among those with missing files
+// follow their files to the folder the user names. Each record is posted on its own, so an interrupted run can be
+// repeated.
 void relocateFolder(MainWindow& window)
 {
     const HealthPage p = currentPage(window);
     TableObject* t = p.table;
     Dialogs* dialogs = window.context()->dialogs;
-    if (!t->isActive() || t->recNo() < 0)
+    if (!t->isActive() || t->isEmpty())
         return;
     const int pathField = t->fieldIndex(QStringLiteral("Dateipfad"));
     const int nameField = t->fieldIndex(QStringLiteral("Dateiname"));
@@ -296,13 +297,34 @@ void relocateFolder(MainWindow& window)
     }
     PresenceCheck check;
     const QStringList missingFolders = foldersWithMissingFiles(records, check);
-    const QString oldFolder = t->valueAt(t->recNo(), pathField).toString();
-    if (!missingFolders.contains(oldFolder)) {
-        dialogs->message(QStringLiteral("Im Ordner „%1“ des gewählten Datensatzes fehlt keine Datei. Wählen Sie einen "
-                                        "Datensatz des verschobenen Ordners; Ordner mit fehlenden Dateien:\n%2")
-                             .arg(fileUrlToPath(oldFolder), missingFolders.mid(0, 20).join(QLatin1Char('\n'))));
+    if (missingFolders.isEmpty()) {
+        dialogs->message(QStringLiteral("In der Tabelle „%1“ gibt es keinen Ordner mit fehlenden Dateien: Kein Ordner "
+                                        "wurde verschoben.")
+                             .arg(t->tableName()));
         return;
     }
+    // Offered as the user knows them, by their paths, ascending; the current record's folder first chosen.
+    QList<std::pair<QString, QString>> offered; // path, catalogue form
+    for (const QString& folder : missingFolders)
+        offered.append({fileUrlToPath(folder), folder});
+    std::sort(offered.begin(), offered.end());
+    QStringList paths;
+    int current = 0;
+    const QString currentFolder = t->recNo() >= 0 ? t->valueAt(t->recNo(), pathField).toString() : QString();
+    for (const auto& [path, folder] : std::as_const(offered)) {
+        if (folder == currentFolder)
+            current = int(paths.size());
+        paths.append(path);
+    }
+    const QString oldPath = dialogs->chooseFromList(
+        QStringLiteral("Welcher Ordner wurde verschoben oder umbenannt? Ordner mit fehlenden Dateien:"), paths,
+        current);
+    if (oldPath.isEmpty())
+        return;
+    const qsizetype picked = paths.indexOf(oldPath);
+    if (picked < 0)
+        return;
+    const QString oldFolder = offered[picked].second;
     const QString newFolder =
         dialogs->chooseFolder(QStringLiteral("Neuer Ort des Ordners „%1“").arg(fileUrlToPath(oldFolder)));
     if (newFolder.isEmpty())
@@ -348,6 +370,10 @@ void relocateFolder(MainWindow& window)
         t->moveTo(row);
         t->setValue(pathField, r.dateipfad);
         t->setValue(nameField, r.dateiname);
+        // Its file is there now: a "fehlt" of the old place must not let "Fehlende Datensätze entfernen" take it.
+        t->setValue(QStringLiteral("Dateistatus"), fileStatusText(FileStatus::Present));
+        t->setValue(QStringLiteral("StatusRechner"), thisHost());
+        t->setValue(QStringLiteral("StatusGeprueft"), QDateTime::currentDateTime());
         t->post();
         ++moved;
     }

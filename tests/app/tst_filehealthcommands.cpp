@@ -186,13 +186,22 @@ private slots:
         TableObject* media = f.data->MSMedia;
         QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("eins.mp3")}));
 
-        // New inside old is refused with a message, and nothing moves.
+        // The old folder is picked among the catalogued folders with missing files, the current
+        // record's first chosen; new inside old is refused with a message, and nothing moves.
+        f.dialogs.listAnswers.enqueue(fileUrlToPath(alt));
         f.dialogs.folderAnswers.enqueue(files.filePath(QStringLiteral("alt/innen")));
         f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.lists.last(), (QStringList{fileUrlToPath(alt), fileUrlToPath(altSub)}));
+        QCOMPARE(f.dialogs.listCurrents.last(), 0);
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("eins.mp3")}));
         QCOMPARE(media->value(QStringLiteral("Dateipfad")).toString(), alt);
 
+        // Nothing chosen, nothing asked further.
+        f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.titles.size(), 3);
+
+        f.dialogs.listAnswers.enqueue(fileUrlToPath(alt));
         f.dialogs.folderAnswers.enqueue(neu);
         f.action("actOrdnerVerschoben")->trigger();
         QCOMPARE(f.dialogs.errors.size(), 1);
@@ -213,6 +222,9 @@ private slots:
                  QStringList{folderToFileUrl(neu + QStringLiteral("/sub")) + QStringLiteral("|zweites Lied")});
         QCOMPARE(where(QStringLiteral("drei.mp3")), QStringList{alt + QStringLiteral("|drittes Lied")});
         QCOMPARE(where(QStringLiteral("vier.mp3")), QStringList{neuUrl + QStringLiteral("|viertes Lied")});
+        // Only the renamed file's folder is left to offer.
+        f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.lists.last(), QStringList{fileUrlToPath(alt)});
     }
 
     // Older records get their fingerprints; copies in different folders then show as one group.
