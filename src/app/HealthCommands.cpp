@@ -7,6 +7,7 @@
 #include "gridtools/CatalogueGrid.h"
 #include "gridtools/LongRun.h"
 #include "images/ImagePage.h"
+#include "images/ImportRun.h"
 #include "media/MediaPage.h"
 #include "platform/Context.h"
 #include "platform/FilePresence.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSysInfo>
 #include <QTabWidget>
 
@@ -341,6 +343,15 @@ void relocateFolder(MainWindow& window)
     for (const CataloguedFile& f : records)
         concerned += f.dateipfad.startsWith(below) ? 1 : 0;
 
+    // Pictures find their thumbnails again in the new folder's "thumbnail" sub-folder, or get them made.
+    const int thumbField = t == window.data()->MSBild ? t->fieldIndex(QStringLiteral("Thumbname")) : -1;
+    QHash<QString, QSet<QString>> takenThumbnails; // folder → thumbnail names of its records
+    if (thumbField >= 0 && !moves.isEmpty()) {
+        for (int row = 0; row < t->recordCount(); ++row)
+            takenThumbnails[t->valueAt(row, pathField).toString()].insert(t->valueAt(row, thumbField).toString());
+    }
+    QStringList thumbnailFailures;
+
     int moved = 0;
     int merged = 0;
     LongRun bracket({t}, p.page);
@@ -367,9 +378,22 @@ void relocateFolder(MainWindow& window)
             ++merged;
             continue;
         }
+        QString thumbName;
+        if (thumbField >= 0) {
+            QSet<QString>& taken = takenThumbnails[r.dateipfad];
+            QString reason;
+            thumbName = ImportRun::thumbnailAfterMove(fileUrlToPath(r.dateipfad), r.dateipfad, r.dateiname,
+                                                      t->valueAt(row, thumbField).toString(), taken, &reason);
+            if (thumbName.isEmpty())
+                thumbnailFailures.append(reason);
+            else
+                taken.insert(thumbName);
+        }
         t->moveTo(row);
         t->setValue(pathField, r.dateipfad);
         t->setValue(nameField, r.dateiname);
+        if (!thumbName.isEmpty() && thumbName != t->valueAt(row, thumbField).toString())
+            t->setValue(thumbField, thumbName);
         // Its file is there now: a "fehlt" of the old place must not let "Fehlende Datensätze entfernen" take it.
         t->setValue(QStringLiteral("Dateistatus"), fileStatusText(FileStatus::Present));
         t->setValue(QStringLiteral("StatusRechner"), thisHost());
@@ -381,6 +405,10 @@ void relocateFolder(MainWindow& window)
                              .arg(moved)
                              .arg(merged)
                              .arg(concerned - moved - merged));
+    if (!thumbnailFailures.isEmpty())
+        dialogs->message(QStringLiteral("%1 verschobene Bilder haben kein Vorschaubild erhalten:\n%2")
+                             .arg(thumbnailFailures.size())
+                             .arg(thumbnailFailures.mid(0, 20).join(QLatin1Char('\n'))));
 }
 
 } // namespace

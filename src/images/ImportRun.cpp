@@ -226,6 +226,34 @@ QString ImportRun::storedFormBefore(const QString& fileName)
     return fileNameFor(nameStem(fileName), extensionOf(fileName));
 }
 
+QString ImportRun::thumbnailAfterMove(const QString& folder, const QString& folderUrl, const QString& fileName,
+                                      const QString& thumbName, const QSet<QString>& taken, QString* reason)
+{
+    if (!thumbName.isEmpty() && !taken.contains(thumbName) &&
+        QFileInfo::exists(Thumbnails::thumbnailFile(folderUrl, thumbName)))
+        return thumbName;
+    const QString name =
+        thumbName.isEmpty() || taken.contains(thumbName) ? Thumbnails::thumbnailName(fileName, taken) : thumbName;
+    const Pictures::Thumbnail made = Pictures::MakeThumbnail(folder + fileName, thumbWidth, thumbHeight);
+    if (!made.error.isEmpty()) {
+        *reason = made.error;
+        return {};
+    }
+    const QString target = Thumbnails::writableFolder(folder, QStringLiteral("thumbnail"), folderUrl);
+    if (target.isEmpty()) {
+        *reason = QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: Weder dieser Ordner noch „%2“ "
+                                 "ist beschreibbar.")
+                      .arg(folder + QStringLiteral("thumbnail/") + name, Thumbnails::cacheFolder(folderUrl));
+        return {};
+    }
+    QString why;
+    if (!Thumbnails::writeThumbnail(target + name, made.jpeg, &why)) {
+        *reason = QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: %2").arg(target + name, why);
+        return {};
+    }
+    return name;
+}
+
 void ImportRun::CreateHTML1(const QString& pagePath)
 {
     m_skipped.clear();

@@ -92,6 +92,14 @@ public:
     // How older catalogues stored a name: stem + "." + the extension as stored in Dateityp.
     static QString storedFormBefore(const QString& fileName);
 
+    // The thumbnail of a picture whose record moved to folder (a local path ending in '/'; its
+    // catalogue form folderUrl) with the picture: the one of that name in the folder's
+    // "thumbnail" sub-folder (or the cache) when it is there, otherwise made from the picture as the
+    // import makes it, under thumbName unless another record of the folder (taken) holds that
+    // name. Returns the thumbnail's name; empty with the reason (German) when it cannot be made.
+    static QString thumbnailAfterMove(const QString& folder, const QString& folderUrl, const QString& fileName,
+                                      const QString& thumbName, const QSet<QString>& taken, QString* reason);
+
     // The pictures the last run passed over, in list order.
     const QList<SkippedPicture>& skipped() const { return m_skipped; }
     // The content fingerprints of the pictures the last run gave a record, by file name; a

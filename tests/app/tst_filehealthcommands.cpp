@@ -4,6 +4,7 @@
 #include "gridtools/CatalogueGrid.h"
 #include "gridtools/CatalogueModels.h"
 #include "gridtools/LongRun.h"
+#include "images/ImagePage.h"
 #include "media/MediaPage.h"
 #include "platform/FileUrl.h"
 #include "platform/Fingerprint.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -225,6 +227,50 @@ private slots:
         // Only the renamed file's folder is left to offer.
         f.action("actOrdnerVerschoben")->trigger();
         QCOMPARE(f.dialogs.lists.last(), QStringList{fileUrlToPath(alt)});
+    }
+
+    // Moved pictures find their thumbnails again in the new folder's "thumbnail" sub-folder; one
+    // that is not there is made from the picture.
+    void movedPicturesKeepOrGetThumbnails()
+    {
+        QTemporaryDir files;
+        const QString neu = files.filePath(QStringLiteral("neu/"));
+        QVERIFY(QDir().mkpath(neu + QStringLiteral("thumbnail")));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(neu + QStringLiteral("a.jpg")));
+        QVERIFY(picture.save(neu + QStringLiteral("b.jpg")));
+        QFile kept(neu + QStringLiteral("thumbnail/TN_a.jpg"));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("mitgenommen") > 0);
+        kept.close();
+        const QString alt = folderToFileUrl(files.filePath(QStringLiteral("alt/")));
+        WindowFixture f([&](DataModule& d) {
+            for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+                d.MSBild->append();
+                d.MSBild->setValue(QStringLiteral("Dateipfad"), alt);
+                d.MSBild->setValue(QStringLiteral("Dateiname"), name);
+                d.MSBild->setValue(QStringLiteral("Thumbname"), QString(QStringLiteral("TN_") + name));
+                d.MSBild->post();
+            }
+        });
+        f.window->cxPageControl1->setCurrentIndex(MainWindow::ImagesPage);
+        f.dialogs.listAnswers.enqueue(fileUrlToPath(alt));
+        f.dialogs.folderAnswers.enqueue(neu);
+        f.action("actOrdnerVerschoben")->trigger();
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
+        QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(LongRun::runLabel(f.window->imagePage)->text(),
+                 QStringLiteral("Ordner verschoben: 2 verschoben, 0 zusammengeführt, 0 nicht gefunden"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mitgenommen"));
+        const QImage made(neu + QStringLiteral("thumbnail/TN_b.jpg"));
+        QVERIFY(!made.isNull());
+        QVERIFY(qBlue(made.pixel(made.width() / 2, made.height() / 2)) > 200);
+        TableObject* bild = f.data->MSBild;
+        QVERIFY(bild->locate(QStringLiteral("Dateiname"), {QStringLiteral("b.jpg")}));
+        QCOMPARE(bild->value(QStringLiteral("Dateipfad")).toString(), folderToFileUrl(neu));
+        QCOMPARE(bild->value(QStringLiteral("Thumbname")).toString(), QStringLiteral("TN_b.jpg"));
+        QCOMPARE(bild->value(QStringLiteral("Dateistatus")).toString(), QStringLiteral("vorhanden"));
     }
 
     // Older records get their fingerprints; copies in different folders then show as one group.
