@@ -17,6 +17,8 @@
 #include "platform/Relocation.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -305,10 +307,28 @@ void relocateFolder(MainWindow& window)
                              .arg(t->tableName()));
         return;
     }
-    // Offered as the user knows them, by their paths, ascending; the current record's folder first chosen.
+    // Offered as the user knows them, by their paths, ascending; the current record's folder first
+    // chosen. A folder that is gone offers its parents too as long as they are gone as well: a
+    // moved tree whose top folder holds only sub-folders is moved as a whole.
+    QSet<QString> seen;
     QList<std::pair<QString, QString>> offered; // path, catalogue form
-    for (const QString& folder : missingFolders)
-        offered.append({fileUrlToPath(folder), folder});
+    for (const QString& folder : missingFolders) {
+        QString path = fileUrlToPath(folder);
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        offered.append({path, folder});
+        if (!folder.startsWith(QLatin1String("file:///")) || QFileInfo::exists(path))
+            continue; // a share's path, or a folder whose files are gone but which is there
+        for (;;) {
+            const QString parent = QFileInfo(QDir::cleanPath(path)).path() + QLatin1Char('/');
+            if (parent.size() >= path.size() || QFileInfo::exists(parent) || seen.contains(parent))
+                break;
+            seen.insert(parent);
+            offered.append({parent, folderToFileUrl(parent)});
+            path = parent;
+        }
+    }
     std::sort(offered.begin(), offered.end());
     QStringList paths;
     int current = 0;

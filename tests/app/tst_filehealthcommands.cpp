@@ -229,12 +229,12 @@ private slots:
         QCOMPARE(f.dialogs.lists.last(), QStringList{fileUrlToPath(alt)});
     }
 
-    // Moved pictures find their thumbnails again in the new folder's "thumbnail" sub-folder; one
+    // A moved tree: its pictures find their thumbnails again in the new folder's "thumbnail" sub-folder; one
     // that is not there is made from the picture.
     void movedPicturesKeepOrGetThumbnails()
     {
         QTemporaryDir files;
-        const QString neu = files.filePath(QStringLiteral("neu/"));
+        const QString neu = files.filePath(QStringLiteral("neu/2024/"));
         QVERIFY(QDir().mkpath(neu + QStringLiteral("thumbnail")));
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::blue);
@@ -243,7 +243,7 @@ private slots:
         QFile kept(neu + QStringLiteral("thumbnail/TN_a.jpg"));
         QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("mitgenommen") > 0);
         kept.close();
-        const QString alt = folderToFileUrl(files.filePath(QStringLiteral("alt/")));
+        const QString alt = folderToFileUrl(files.filePath(QStringLiteral("alt/2024/")));
         WindowFixture f([&](DataModule& d) {
             for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
                 d.MSBild->append();
@@ -254,9 +254,11 @@ private slots:
             }
         });
         f.window->cxPageControl1->setCurrentIndex(MainWindow::ImagesPage);
-        f.dialogs.listAnswers.enqueue(fileUrlToPath(alt));
-        f.dialogs.folderAnswers.enqueue(neu);
+        // The tree's top folder holds no records itself, but it is gone too: it is offered as well.
+        f.dialogs.listAnswers.enqueue(files.filePath(QStringLiteral("alt/")));
+        f.dialogs.folderAnswers.enqueue(files.filePath(QStringLiteral("neu")));
         f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.lists.last(), (QStringList{files.filePath(QStringLiteral("alt/")), fileUrlToPath(alt)}));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
         QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.messages.join(QLatin1Char('\n'))));
         QCOMPARE(LongRun::runLabel(f.window->imagePage)->text(),
