@@ -371,6 +371,16 @@ void relocateFolder(MainWindow& window)
             takenThumbnails[t->valueAt(row, pathField).toString()].insert(t->valueAt(row, thumbField).toString());
     }
     QStringList thumbnailFailures;
+    // Which record holds a place, looked up here rather than by locate: each move changes a key
+    // field, and locate would build its index anew for every record.
+    const auto placeKey = [](const QString& folder, const QString& name) -> QString {
+        return folder + QLatin1Char('\n') + name;
+    };
+    QHash<QString, qint64> holders;
+    holders.reserve(t->recordCount());
+    for (int row = t->recordCount() - 1; row >= 0; --row) // the first in table order wins, as with locate
+        holders.insert(placeKey(t->valueAt(row, pathField).toString(), t->valueAt(row, nameField).toString()),
+                       t->rowIdAt(row));
 
     int moved = 0;
     int merged = 0;
@@ -381,9 +391,10 @@ void relocateFolder(MainWindow& window)
         const int row = t->rowOfRowId(rowId);
         if (row < 0)
             continue;
-        if (t->locate(QStringLiteral("Dateipfad;Dateiname"), {r.dateipfad, r.dateiname})) {
+        const qint64 holder = holders.value(placeKey(r.dateipfad, r.dateiname), -1);
+        if (const int target = holder >= 0 ? t->rowOfRowId(holder) : -1; target >= 0) {
             // The new place holds a record already (a scan got there first): it takes the user's fields.
-            const int target = t->recNo();
+            t->moveTo(target);
             for (int f = 0; f < t->fieldCount(); ++f) {
                 const FieldDef& def = t->definition().fields[f];
                 if (def.type == FieldType::Blob || def.type == FieldType::Counter || isFileField(def.name))
@@ -419,6 +430,7 @@ void relocateFolder(MainWindow& window)
         t->setValue(QStringLiteral("StatusRechner"), thisHost());
         t->setValue(QStringLiteral("StatusGeprueft"), QDateTime::currentDateTime());
         t->post();
+        holders.insert(placeKey(r.dateipfad, r.dateiname), rowId);
         ++moved;
     }
     showRunLabel(p.page, QStringLiteral("Ordner verschoben: %1 verschoben, %2 zusammengeführt, %3 nicht gefunden")
