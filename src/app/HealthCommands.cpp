@@ -257,11 +257,15 @@ void showDuplicates(MainWindow& window)
                 .arg(p.table->tableName()));
         return;
     }
-    QString column;
-    for (GridColumnObject* c : p.grid->columns()) {
-        if (c->fieldIndex() == p.table->fieldIndex(QStringLiteral("Pruefsumme")))
-            column = c->objectName();
-    }
+    // The duplicates column shows the fingerprints of copies only: the grid filters and groups by
+    // it without ranking every fingerprint of the table.
+    const bool imagePage = p.page == window.imagePage;
+    *(imagePage ? window.imagePage->duplicateContents : window.mediaPage->duplicateContents) =
+        QSet<QString>(fingerprints.begin(), fingerprints.end());
+    const QString column = imagePage ? QStringLiteral("Doppelt") : QStringLiteral("cxGrid4DBTableView1Doppelt");
+    const QList<GridSortKey> groups = p.grid->groupKeys();
+    if (std::any_of(groups.begin(), groups.end(), [&](const GridSortKey& k) { return k.column == column; }))
+        p.grid->setGroupKeys({}); // the values it grouped by are read again
     p.grid->setFilterValues(column, QStringLiteral("(doppelt)"), fingerprints);
     p.grid->setGroupKeys({{column, Qt::AscendingOrder}});
     showRunLabel(p.page, QStringLiteral("%1 Dateien liegen mehrfach im Katalog").arg(fingerprints.size()));

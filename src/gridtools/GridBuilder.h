@@ -2,6 +2,10 @@
 
 #include "gridtools/GridColumn.h"
 
+#include <QSet>
+
+#include <memory>
+
 // Short forms for declaring grid columns.
 namespace GridBuilder {
 
@@ -49,6 +53,11 @@ inline GridColumn readOnly(GridColumn c)
 // The file status a check stored ("Dateistatus"). A status another workstation stored shows as
 // "ungeprüft" here: its mounts differ, so its "fehlt" or "offline" says nothing about this one.
 GridColumn fileStatus(const QString& name);
+
+// The hidden column "Doppelte Dateien anzeigen" filters and groups by: a record's fingerprint
+// ("Pruefsumme") when its content occurs more than once (the command fills duplicates), and
+// nothing otherwise. Grouping by it ranks only the copies, not every fingerprint of the table.
+GridColumn duplicateGroups(const QString& name, std::shared_ptr<const QSet<QString>> duplicates);
 
 inline GridColumn masked(const QString& name, const QString& field, const QString& mask)
 {

@@ -53,7 +53,7 @@ namespace {
 
 const QString splitterHint = QStringLiteral("1x klick gross/klein - LM gedrückt halten/ziehen : verschieben");
 
-GridDef imageGrid(DataModule* d)
+GridDef imageGrid(DataModule* d, const std::shared_ptr<QSet<QString>>& duplicates)
 {
     GridDef g;
     g.gridName = QStringLiteral("cxGrid1");
@@ -97,6 +97,7 @@ GridDef imageGrid(DataModule* d)
         text(QStringLiteral("fortlfnr"), QStringLiteral("fortlfnr"), none, true),
         fileStatus(QStringLiteral("Dateistatus")),
         readOnly(text(QStringLiteral("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
+        duplicateGroups(QStringLiteral("Doppelt"), duplicates),
     };
     g.sort = {{QStringLiteral("SpezialUniversalProdukt"), Qt::AscendingOrder},
               {QStringLiteral("FeinGrobDaten"), Qt::AscendingOrder}};
@@ -207,7 +208,7 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
     auto* gridLayout = new QVBoxLayout(cxGroupBox1);
     gridLayout->setContentsMargins(2, 2, 2, 2);
-    cxGrid1 = new CatalogueGrid(imageGrid(data), data->DSBild, cxGroupBox1);
+    cxGrid1 = new CatalogueGrid(imageGrid(data, duplicateContents), data->DSBild, cxGroupBox1);
     cxGrid1->setToolTip(QStringLiteral("RM : selektierte Datensätze anzeigen"));
     gridLayout->addWidget(cxGrid1);
     cxThumbWall = new ThumbWall(cxGrid1, cxGroupBox1);

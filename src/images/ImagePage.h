@@ -4,7 +4,10 @@
 #include "images/Preview.h"
 
 #include <QImage>
+#include <QSet>
 #include <QWidget>
+
+#include <memory>
 
 class CatalogueGrid;
 class CollapsibleSplitter;
@@ -30,6 +33,8 @@ class ImagePage : public QWidget
 public:
     ImagePage(DataModule* data, AppContext* context, QWidget* parent = nullptr);
 
+    // The fingerprints "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows them.
+    std::shared_ptr<QSet<QString>> duplicateContents = std::make_shared<QSet<QString>>();
     CatalogueGrid* cxGrid1 = nullptr;
     ThumbWall* cxThumbWall = nullptr;
     NavigatorBar* abcNavPanel2 = nullptr;

@@ -22,7 +22,7 @@ using namespace GridBuilder;
 
 namespace {
 
-GridDef mediaGrid(DataModule* d)
+GridDef mediaGrid(DataModule* d, const std::shared_ptr<QSet<QString>>& duplicates)
 {
     GridDef g;
     g.gridName = QStringLiteral("cxGrid4");
@@ -52,6 +52,7 @@ GridDef mediaGrid(DataModule* d)
         fileStatus(p + QLatin1String("Dateistatus")),
         readOnly(
             text(p + QLatin1String("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
+        duplicateGroups(p + QLatin1String("Doppelt"), duplicates),
     };
     g.navigatorBar = true;
     g.footerSummaries = {{p + QLatin1String("Dateipfad"), SummaryKind::Count},
@@ -122,7 +123,7 @@ MediaPage::MediaPage(DataModule* data, AppContext* context, QWidget* parent)
     top->setColumnStretch(1, 1);
     cxSplitter6->addWidget(Panel4);
 
-    cxGrid4 = new CatalogueGrid(mediaGrid(data), data->DSMedia, cxSplitter6);
+    cxGrid4 = new CatalogueGrid(mediaGrid(data, duplicateContents), data->DSMedia, cxSplitter6);
     cxGrid4->setToolTip(QStringLiteral("Rechte Maustaste: Starten"));
     cxSplitter6->addWidget(cxGrid4);
     cxSplitter6->setSizes({141, 600});

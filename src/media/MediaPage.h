@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QWidget>
+
+#include <memory>
 
 class CatalogueGrid;
 class CollapsibleSplitter;
@@ -27,6 +30,8 @@ public:
     // The temporary folder of the list files, there when this returns.
     static QString scanListFolder(AppContext* context);
 
+    // The fingerprints "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows them.
+    std::shared_ptr<QSet<QString>> duplicateContents = std::make_shared<QSet<QString>>();
     CatalogueGrid* cxGrid4 = nullptr;
     CatalogueGrid* cxGrid5 = nullptr;
     QProgressBar* LMDProgress2 = nullptr;

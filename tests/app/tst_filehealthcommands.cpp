@@ -318,7 +318,7 @@ private slots:
         shown.sort();
         QCOMPARE(shown, (QStringList{QStringLiteral("kopie.mp3"), QStringLiteral("lied.mp3")}));
         QCOMPARE(grid->groupKeys().size(), 1);
-        QCOMPARE(grid->groupKeys().first().column, QStringLiteral("cxGrid4DBTableView1Pruefsumme"));
+        QCOMPARE(grid->groupKeys().first().column, QStringLiteral("cxGrid4DBTableView1Doppelt"));
 
         // A second run has nothing left to read but the unreadable file.
         f.action("actPruefsummen")->trigger();
