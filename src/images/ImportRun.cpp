@@ -292,6 +292,11 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
     }
     sortNames(list);
     const int count = int(list.size());
+    m_namedTwice.clear();
+    for (int i = 1; i < count; ++i) {
+        if (list[i] == list[i - 1]) // equal names sort next to each other
+            m_namedTwice.insert(list[i]);
+    }
     m_state.GalleryFileCount = count;
     pages.setEntryCount(count);
     m_state.PictureFolderUrl = folderToFileUrl(m_state.PictureFolder);
@@ -425,8 +430,10 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
                         .arg(m_state.PictureFolder + entry));
     }
 
-    // The list may name a picture twice.
-    if (m_bild->locate(QStringLiteral("Dateipfad;Dateiname"), {m_state.PictureFolderUrl, entry}))
+    // The list may name a picture twice. Only then is it looked up again: a record moved here
+    // (found again) makes the table build its lookup index anew at the next search.
+    if (m_namedTwice.contains(entry) &&
+        m_bild->locate(QStringLiteral("Dateipfad;Dateiname"), {m_state.PictureFolderUrl, entry}))
         return m_bild->recNo();
     if (!picture.thumbnail.error.isEmpty())
         return skip(entry, picture.thumbnail.error);

@@ -129,6 +129,7 @@ private:
     QString m_thumbFolder; // where this run writes thumbnails; empty when nowhere
     QList<SkippedPicture> m_skipped;
     QHash<QString, QString> m_fingerprints;
+    QSet<QString> m_namedTwice; // entries the list holds more than once
     FoundAgain* m_foundAgain = nullptr;
     std::unique_ptr<FoundAgain> m_ownFoundAgain;
     int m_foundAgainCount = 0;

@@ -4,6 +4,7 @@
 #include "media/MediaList.h"
 #include "platform/FileTimes.h"
 
+#include <QSet>
 #include <QStringList>
 
 class TableObject;
@@ -26,8 +27,8 @@ private:
     TableObject* m_table;
     FilePlaces m_places;
     FolderFileTimes m_times;
-    const QString m_key;
     int m_pathField, m_nameField, m_typeField, m_sizeField, m_createdField, m_accessedField, m_modifiedField;
     int m_fingerprintField;
     FoundAgain m_foundAgain;
+    QSet<QString> m_held; // folder + '\n' + name of every record, read at the first line
 };
