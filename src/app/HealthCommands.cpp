@@ -5,6 +5,7 @@
 #include "data/FileHealthData.h"
 #include "data/TableObject.h"
 #include "gridtools/CatalogueGrid.h"
+#include "gridtools/GridBuilder.h"
 #include "gridtools/LongRun.h"
 #include "images/ImagePage.h"
 #include "images/ImportRun.h"
@@ -249,26 +250,36 @@ void computeFingerprints(MainWindow& window)
 void showDuplicates(MainWindow& window)
 {
     const HealthPage p = currentPage(window);
-    const QStringList fingerprints = duplicateFingerprints(window.data()->database(), p.table->tableName());
-    if (fingerprints.isEmpty()) {
+    TableObject* t = p.table;
+    if (!t->isActive())
+        return;
+    const DuplicateRecords found = duplicateRecords(window.data()->database(), t->tableName());
+    if (found.fingerprints.isEmpty()) {
         window.context()->dialogs->message(
             QStringLiteral("In der Tabelle „%1“ gibt es keine Dateien mit gleichem Inhalt. Datensätze ohne Prüfsumme "
                            "erhalten sie mit „Prüfsummen berechnen“.")
-                .arg(p.table->tableName()));
+                .arg(t->tableName()));
         return;
     }
     // The duplicates column shows the fingerprints of copies only: the grid filters and groups by
-    // it without ranking every fingerprint of the table.
+    // it without ranking every fingerprint of the table. While the grid arranges its rows, the
+    // column knows the copies by row and reads no other record's fingerprint.
     const bool imagePage = p.page == window.imagePage;
-    *(imagePage ? window.imagePage->duplicateContents : window.mediaPage->duplicateContents) =
-        QSet<QString>(fingerprints.begin(), fingerprints.end());
+    DuplicateContents& shown = *(imagePage ? window.imagePage->duplicateContents : window.mediaPage->duplicateContents);
+    shown.fingerprints = QSet<QString>(found.fingerprints.begin(), found.fingerprints.end());
+    shown.copyRows.assign(size_t(t->recordCount()), 0);
+    for (qint64 rowId : found.rowIds) {
+        if (const int row = t->rowOfRowId(rowId); row >= 0)
+            shown.copyRows[size_t(row)] = 1;
+    }
+    const auto settled = qScopeGuard([&shown] { shown.copyRows = {}; }); // rows move once the user works on
     const QString column = imagePage ? QStringLiteral("Doppelt") : QStringLiteral("cxGrid4DBTableView1Doppelt");
     const QList<GridSortKey> groups = p.grid->groupKeys();
     if (std::any_of(groups.begin(), groups.end(), [&](const GridSortKey& k) { return k.column == column; }))
         p.grid->setGroupKeys({}); // the values it grouped by are read again
-    p.grid->setFilterValues(column, QStringLiteral("(doppelt)"), fingerprints);
+    p.grid->setFilterValues(column, QStringLiteral("(doppelt)"), found.fingerprints);
     p.grid->setGroupKeys({{column, Qt::AscendingOrder}});
-    showRunLabel(p.page, QStringLiteral("%1 Dateien liegen mehrfach im Katalog").arg(fingerprints.size()));
+    showRunLabel(p.page, QStringLiteral("%1 Dateien liegen mehrfach im Katalog").arg(found.fingerprints.size()));
 }
 
 // The fields a move leaves to the file, not to the user.

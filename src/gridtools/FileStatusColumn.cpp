@@ -18,16 +18,19 @@ GridColumn GridBuilder::fileStatus(const QString& name)
     return c;
 }
 
-GridColumn GridBuilder::duplicateGroups(const QString& name, std::shared_ptr<const QSet<QString>> duplicates)
+GridColumn GridBuilder::duplicateGroups(const QString& name, std::shared_ptr<const DuplicateContents> duplicates)
 {
     GridColumn c = readOnly(text(name, QStringLiteral("Pruefsumme"), QStringLiteral("Gleicher Inhalt"), true));
     c.shownText = [duplicates = std::move(duplicates), field = -1](const TableObject& table, int row) mutable {
+        if (duplicates->fingerprints.isEmpty())
+            return QString();
+        const std::vector<char>& copyRows = duplicates->copyRows;
+        if (copyRows.size() == size_t(table.recordCount()) && !copyRows[size_t(row)])
+            return QString();
         if (field < 0)
             field = table.fieldIndex(QStringLiteral("Pruefsumme"));
-        if (duplicates->isEmpty())
-            return QString();
         const QString fingerprint = table.valueAt(row, field).toString();
-        return duplicates->contains(fingerprint) ? fingerprint : QString();
+        return duplicates->fingerprints.contains(fingerprint) ? fingerprint : QString();
     };
     return c;
 }

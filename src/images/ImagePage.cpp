@@ -53,7 +53,7 @@ namespace {
 
 const QString splitterHint = QStringLiteral("1x klick gross/klein - LM gedrückt halten/ziehen : verschieben");
 
-GridDef imageGrid(DataModule* d, const std::shared_ptr<QSet<QString>>& duplicates)
+GridDef imageGrid(DataModule* d, const std::shared_ptr<DuplicateContents>& duplicates)
 {
     GridDef g;
     g.gridName = QStringLiteral("cxGrid1");

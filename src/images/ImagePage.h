@@ -1,10 +1,10 @@
 #pragma once
 
+#include "gridtools/GridBuilder.h"
 #include "images/ImportRun.h"
 #include "images/Preview.h"
 
 #include <QImage>
-#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -33,8 +33,8 @@ class ImagePage : public QWidget
 public:
     ImagePage(DataModule* data, AppContext* context, QWidget* parent = nullptr);
 
-    // The fingerprints "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows them.
-    std::shared_ptr<QSet<QString>> duplicateContents = std::make_shared<QSet<QString>>();
+    // What "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows it.
+    std::shared_ptr<DuplicateContents> duplicateContents = std::make_shared<DuplicateContents>();
     CatalogueGrid* cxGrid1 = nullptr;
     ThumbWall* cxThumbWall = nullptr;
     NavigatorBar* abcNavPanel2 = nullptr;

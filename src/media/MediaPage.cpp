@@ -22,7 +22,7 @@ using namespace GridBuilder;
 
 namespace {
 
-GridDef mediaGrid(DataModule* d, const std::shared_ptr<QSet<QString>>& duplicates)
+GridDef mediaGrid(DataModule* d, const std::shared_ptr<DuplicateContents>& duplicates)
 {
     GridDef g;
     g.gridName = QStringLiteral("cxGrid4");

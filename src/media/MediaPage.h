@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSet>
+#include "gridtools/GridBuilder.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -30,8 +31,8 @@ public:
     // The temporary folder of the list files, there when this returns.
     static QString scanListFolder(AppContext* context);
 
-    // The fingerprints "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows them.
-    std::shared_ptr<QSet<QString>> duplicateContents = std::make_shared<QSet<QString>>();
+    // What "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows it.
+    std::shared_ptr<DuplicateContents> duplicateContents = std::make_shared<DuplicateContents>();
     CatalogueGrid* cxGrid4 = nullptr;
     CatalogueGrid* cxGrid5 = nullptr;
     QProgressBar* LMDProgress2 = nullptr;
