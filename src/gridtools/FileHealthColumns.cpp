@@ -1,3 +1,6 @@
+// The columns of the file-health fields: the file status as this host sees it, and the copies
+// "Doppelte Dateien anzeigen" groups by.
+
 #include "data/TableObject.h"
 #include "gridtools/GridBuilder.h"
 #include "platform/FilePresence.h"
