@@ -4,7 +4,12 @@
 //   bench_health hash FILE…                      hash_bytes, hash_seconds, hash_mb_per_s
 //   bench_health tree ROOT FOLDERS FILES         makes ROOT/ordner_NNNN/bild_NNNNN.jpg
 //   bench_health check ROOT FOLDERS FILES        check_files, check_seconds, check_files_per_s
+//   bench_health relocate-make DB ROOT FOLDERS FILES   records below ROOT/alt, files below ROOT/neu
+//   bench_health relocate DB ROOT                 "Ordner verschoben…": relocate_records_per_s
+//   bench_health duplicates-make DB RECORDS FOLDERS
+//   bench_health duplicates DB WORK               "Doppelte Dateien anzeigen": duplicates_ms
 
+#include "CatalogueRuns.h"
 #include "platform/FilePresence.h"
 #include "platform/FileUrl.h"
 #include "platform/Fingerprint.h"
@@ -102,9 +107,19 @@ int check(const QString& root, int folders, int files)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     const QString mode = args.value(0);
+    if (mode == QLatin1String("relocate") && args.size() == 3)
+        return CatalogueRuns::relocate(argc, argv, args[1], args[2]);
+    if (mode == QLatin1String("duplicates") && args.size() == 3)
+        return CatalogueRuns::duplicates(argc, argv, args[1], args[2]);
+    QCoreApplication app(argc, argv);
+    if (mode == QLatin1String("relocate-make") && args.size() == 5)
+        return CatalogueRuns::makeRelocation(args[1], args[2], args[3].toInt(), args[4].toInt());
+    if (mode == QLatin1String("duplicates-make") && args.size() == 4)
+        return CatalogueRuns::makeDuplicates(args[1], args[2].toInt(), args[3].toInt());
     if (mode == QLatin1String("hash") && args.size() > 1)
         return hash(args.mid(1));
     if ((mode == QLatin1String("tree") || mode == QLatin1String("check")) && args.size() == 4) {
@@ -112,6 +127,8 @@ int main(int argc, char** argv)
         const int files = args[3].toInt();
         return mode == QLatin1String("tree") ? tree(args[1], folders, files) : check(args[1], folders, files);
     }
-    std::fprintf(stderr, "usage: bench_health hash FILE… | tree|check ROOT FOLDERS FILES_PER_FOLDER\n");
+    std::fprintf(stderr, "usage: bench_health hash FILE… | tree|check ROOT FOLDERS FILES_PER_FOLDER | relocate-make DB "
+                         "ROOT FOLDERS FILES | relocate DB ROOT | duplicates-make DB RECORDS FOLDERS | duplicates DB "
+                         "WORK\n");
     return 2;
 }

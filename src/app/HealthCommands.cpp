@@ -5,8 +5,10 @@
 #include "data/FileHealthData.h"
 #include "data/TableObject.h"
 #include "gridtools/CatalogueGrid.h"
+#include "gridtools/GridBuilder.h"
 #include "gridtools/LongRun.h"
 #include "images/ImagePage.h"
+#include "images/ImportRun.h"
 #include "media/MediaPage.h"
 #include "platform/Context.h"
 #include "platform/FilePresence.h"
@@ -16,9 +18,12 @@
 #include "platform/Relocation.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSysInfo>
 #include <QTabWidget>
 
@@ -53,10 +58,9 @@ void showRunLabel(QWidget* page, const QString& text)
         label->setText(text);
 }
 
-// The host a status is stored with; another workstation's status counts as unchecked there.
 QString thisHost()
 {
-    return QSysInfo::machineHostName();
+    return statusHost();
 }
 
 // Checks every record's file, folder by folder, and stores the statuses that changed: one
@@ -246,22 +250,36 @@ void computeFingerprints(MainWindow& window)
 void showDuplicates(MainWindow& window)
 {
     const HealthPage p = currentPage(window);
-    const QStringList fingerprints = duplicateFingerprints(window.data()->database(), p.table->tableName());
-    if (fingerprints.isEmpty()) {
+    TableObject* t = p.table;
+    if (!t->isActive())
+        return;
+    const DuplicateRecords found = duplicateRecords(window.data()->database(), t->tableName());
+    if (found.fingerprints.isEmpty()) {
         window.context()->dialogs->message(
             QStringLiteral("In der Tabelle „%1“ gibt es keine Dateien mit gleichem Inhalt. Datensätze ohne Prüfsumme "
                            "erhalten sie mit „Prüfsummen berechnen“.")
-                .arg(p.table->tableName()));
+                .arg(t->tableName()));
         return;
     }
-    QString column;
-    for (GridColumnObject* c : p.grid->columns()) {
-        if (c->fieldIndex() == p.table->fieldIndex(QStringLiteral("Pruefsumme")))
-            column = c->objectName();
+    // The duplicates column shows the fingerprints of copies only: the grid filters and groups by
+    // it without ranking every fingerprint of the table. While the grid arranges its rows, the
+    // column knows the copies by row and reads no other record's fingerprint.
+    const bool imagePage = p.page == window.imagePage;
+    DuplicateContents& shown = *(imagePage ? window.imagePage->duplicateContents : window.mediaPage->duplicateContents);
+    shown.fingerprints = QSet<QString>(found.fingerprints.begin(), found.fingerprints.end());
+    shown.copyRows.assign(size_t(t->recordCount()), 0);
+    for (qint64 rowId : found.rowIds) {
+        if (const int row = t->rowOfRowId(rowId); row >= 0)
+            shown.copyRows[size_t(row)] = 1;
     }
-    p.grid->setFilterValues(column, QStringLiteral("(doppelt)"), fingerprints);
+    const auto settled = qScopeGuard([&shown] { shown.copyRows = {}; }); // rows move once the user works on
+    const QString column = imagePage ? QStringLiteral("Doppelt") : QStringLiteral("cxGrid4DBTableView1Doppelt");
+    const QList<GridSortKey> groups = p.grid->groupKeys();
+    if (std::any_of(groups.begin(), groups.end(), [&](const GridSortKey& k) { return k.column == column; }))
+        p.grid->setGroupKeys({}); // the values it grouped by are read again
+    p.grid->setFilterValues(column, QStringLiteral("(doppelt)"), found.fingerprints);
     p.grid->setGroupKeys({{column, Qt::AscendingOrder}});
-    showRunLabel(p.page, QStringLiteral("%1 Dateien liegen mehrfach im Katalog").arg(fingerprints.size()));
+    showRunLabel(p.page, QStringLiteral("%1 Dateien liegen mehrfach im Katalog").arg(found.fingerprints.size()));
 }
 
 // The fields a move leaves to the file, not to the user.
@@ -276,14 +294,15 @@ bool isFileField(const QString& field)
     return fileFields.contains(field, Qt::CaseInsensitive);
 }
 
-// "Ordner verschoben…": the records below the current record's folder follow their files to the
-// folder the user names. Each record is posted on its own, so an interrupted run can be repeated.
+// "Ordner verschoben…": the records below the folder the user picks among those with missing files
+// follow their files to the folder the user names. Each record is posted on its own, so an interrupted run can be
+// repeated.
 void relocateFolder(MainWindow& window)
 {
     const HealthPage p = currentPage(window);
     TableObject* t = p.table;
     Dialogs* dialogs = window.context()->dialogs;
-    if (!t->isActive() || t->recNo() < 0)
+    if (!t->isActive() || t->isEmpty())
         return;
     const int pathField = t->fieldIndex(QStringLiteral("Dateipfad"));
     const int nameField = t->fieldIndex(QStringLiteral("Dateiname"));
@@ -297,13 +316,52 @@ void relocateFolder(MainWindow& window)
     }
     PresenceCheck check;
     const QStringList missingFolders = foldersWithMissingFiles(records, check);
-    const QString oldFolder = t->valueAt(t->recNo(), pathField).toString();
-    if (!missingFolders.contains(oldFolder)) {
-        dialogs->message(QStringLiteral("Im Ordner „%1“ des gewählten Datensatzes fehlt keine Datei. Wählen Sie einen "
-                                        "Datensatz des verschobenen Ordners; Ordner mit fehlenden Dateien:\n%2")
-                             .arg(fileUrlToPath(oldFolder), missingFolders.mid(0, 20).join(QLatin1Char('\n'))));
+    if (missingFolders.isEmpty()) {
+        dialogs->message(QStringLiteral("In der Tabelle „%1“ gibt es keinen Ordner mit fehlenden Dateien: Kein Ordner "
+                                        "wurde verschoben.")
+                             .arg(t->tableName()));
         return;
     }
+    // Offered as the user knows them, by their paths, ascending; the current record's folder first
+    // chosen. A folder that is gone offers its parents too as long as they are gone as well: a
+    // moved tree whose top folder holds only sub-folders is moved as a whole.
+    QSet<QString> seen;
+    QList<std::pair<QString, QString>> offered; // path, catalogue form
+    for (const QString& folder : missingFolders) {
+        QString path = fileUrlToPath(folder);
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        offered.append({path, folder});
+        if (!folder.startsWith(QLatin1String("file:///")) || QFileInfo::exists(path))
+            continue; // a share's path, or a folder whose files are gone but which is there
+        for (;;) {
+            const QString parent = QFileInfo(QDir::cleanPath(path)).path() + QLatin1Char('/');
+            if (parent.size() >= path.size() || QFileInfo::exists(parent) || seen.contains(parent))
+                break;
+            seen.insert(parent);
+            offered.append({parent, folderToFileUrl(parent)});
+            path = parent;
+        }
+    }
+    std::sort(offered.begin(), offered.end());
+    QStringList paths;
+    int current = 0;
+    const QString currentFolder = t->recNo() >= 0 ? t->valueAt(t->recNo(), pathField).toString() : QString();
+    for (const auto& [path, folder] : std::as_const(offered)) {
+        if (folder == currentFolder)
+            current = int(paths.size());
+        paths.append(path);
+    }
+    const QString oldPath = dialogs->chooseFromList(
+        QStringLiteral("Welcher Ordner wurde verschoben oder umbenannt? Ordner mit fehlenden Dateien:"), paths,
+        current);
+    if (oldPath.isEmpty())
+        return;
+    const qsizetype picked = paths.indexOf(oldPath);
+    if (picked < 0)
+        return;
+    const QString oldFolder = offered[picked].second;
     const QString newFolder =
         dialogs->chooseFolder(QStringLiteral("Neuer Ort des Ordners „%1“").arg(fileUrlToPath(oldFolder)));
     if (newFolder.isEmpty())
@@ -320,6 +378,25 @@ void relocateFolder(MainWindow& window)
     for (const CataloguedFile& f : records)
         concerned += f.dateipfad.startsWith(below) ? 1 : 0;
 
+    // Pictures find their thumbnails again in the new folder's "thumbnail" sub-folder, or get them made.
+    const int thumbField = t == window.data()->MSBild ? t->fieldIndex(QStringLiteral("Thumbname")) : -1;
+    QHash<QString, QSet<QString>> takenThumbnails; // folder → thumbnail names of its records
+    if (thumbField >= 0 && !moves.isEmpty()) {
+        for (int row = 0; row < t->recordCount(); ++row)
+            takenThumbnails[t->valueAt(row, pathField).toString()].insert(t->valueAt(row, thumbField).toString());
+    }
+    QStringList thumbnailFailures;
+    // Which record holds a place, looked up here rather than by locate: each move changes a key
+    // field, and locate would build its index anew for every record.
+    const auto placeKey = [](const QString& folder, const QString& name) -> QString {
+        return folder + QLatin1Char('\n') + name;
+    };
+    QHash<QString, qint64> holders;
+    holders.reserve(t->recordCount());
+    for (int row = t->recordCount() - 1; row >= 0; --row) // the first in table order wins, as with locate
+        holders.insert(placeKey(t->valueAt(row, pathField).toString(), t->valueAt(row, nameField).toString()),
+                       t->rowIdAt(row));
+
     int moved = 0;
     int merged = 0;
     LongRun bracket({t}, p.page);
@@ -329,9 +406,10 @@ void relocateFolder(MainWindow& window)
         const int row = t->rowOfRowId(rowId);
         if (row < 0)
             continue;
-        if (t->locate(QStringLiteral("Dateipfad;Dateiname"), {r.dateipfad, r.dateiname})) {
+        const qint64 holder = holders.value(placeKey(r.dateipfad, r.dateiname), -1);
+        if (const int target = holder >= 0 ? t->rowOfRowId(holder) : -1; target >= 0) {
             // The new place holds a record already (a scan got there first): it takes the user's fields.
-            const int target = t->recNo();
+            t->moveTo(target);
             for (int f = 0; f < t->fieldCount(); ++f) {
                 const FieldDef& def = t->definition().fields[f];
                 if (def.type == FieldType::Blob || def.type == FieldType::Counter || isFileField(def.name))
@@ -346,16 +424,38 @@ void relocateFolder(MainWindow& window)
             ++merged;
             continue;
         }
+        QString thumbName;
+        if (thumbField >= 0) {
+            QSet<QString>& taken = takenThumbnails[r.dateipfad];
+            QString reason;
+            thumbName = ImportRun::thumbnailAfterMove(fileUrlToPath(r.dateipfad), r.dateipfad, r.dateiname,
+                                                      t->valueAt(row, thumbField).toString(), taken, &reason);
+            if (thumbName.isEmpty())
+                thumbnailFailures.append(reason);
+            else
+                taken.insert(thumbName);
+        }
         t->moveTo(row);
         t->setValue(pathField, r.dateipfad);
         t->setValue(nameField, r.dateiname);
+        if (!thumbName.isEmpty() && thumbName != t->valueAt(row, thumbField).toString())
+            t->setValue(thumbField, thumbName);
+        // Its file is there now: a "fehlt" of the old place must not let "Fehlende Datensätze entfernen" take it.
+        t->setValue(QStringLiteral("Dateistatus"), fileStatusText(FileStatus::Present));
+        t->setValue(QStringLiteral("StatusRechner"), thisHost());
+        t->setValue(QStringLiteral("StatusGeprueft"), QDateTime::currentDateTime());
         t->post();
+        holders.insert(placeKey(r.dateipfad, r.dateiname), rowId);
         ++moved;
     }
     showRunLabel(p.page, QStringLiteral("Ordner verschoben: %1 verschoben, %2 zusammengeführt, %3 nicht gefunden")
                              .arg(moved)
                              .arg(merged)
                              .arg(concerned - moved - merged));
+    if (!thumbnailFailures.isEmpty())
+        dialogs->message(QStringLiteral("%1 verschobene Bilder haben kein Vorschaubild erhalten:\n%2")
+                             .arg(thumbnailFailures.size())
+                             .arg(thumbnailFailures.mid(0, 20).join(QLatin1Char('\n'))));
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 bool QtDialogs::confirm(const QString& text)
 {
@@ -92,6 +95,31 @@ QString QtDialogs::chooseCatalogue(const QString& current)
             location->setText(file);
     });
     return box.exec() == QDialog::Accepted ? location->text().trimmed() : QString();
+}
+
+QString QtDialogs::chooseFromList(const QString& text, const QStringList& entries, int current)
+{
+    QDialog box(m_parent);
+    box.setObjectName(QStringLiteral("dlgListenauswahl"));
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(text, &box);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* list = new QListWidget(&box);
+    list->setObjectName(QStringLiteral("lstListenauswahl"));
+    list->addItems(entries);
+    list->setCurrentRow(std::clamp(current, 0, int(entries.size()) - 1));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &box, &QDialog::accept);
+    box.resize(640, 400);
+    if (box.exec() != QDialog::Accepted || !list->currentItem())
+        return {};
+    return list->currentItem()->text();
 }
 
 QString QtDialogs::chooseFolder(const QString& title)

@@ -20,6 +20,7 @@ public:
     QStringList openFiles(const QString& filter) override;
     QString saveFile(const QString& title, const QString& suggestedName, const QString& filter) override;
     QString chooseCatalogue(const QString& current) override;
+    QString chooseFromList(const QString& text, const QStringList& entries, int current) override;
     QString chooseFolder(const QString& title) override;
     QString chooseFont(const QString& family, int pointSize) override;
     void about() override;

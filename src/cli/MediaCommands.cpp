@@ -117,12 +117,14 @@ int MediaScanCommand::execute(const QCommandLineParser& parser, const QStringLis
         if (records.add(line))
             ++added;
     });
-    QString text = QStringLiteral("%1: %2 Dateien „%3“ gefunden, %4 neu aufgenommen, %5 schon im Katalog.")
+    const int found = records.foundAgain();
+    QString text = QStringLiteral("%1: %2 Dateien „%3“ gefunden, %4 neu aufgenommen%5, %6 schon im Katalog.")
                        .arg(folder)
                        .arg(lines.size())
                        .arg(mask)
-                       .arg(added)
-                       .arg(outcome.done - added);
+                       .arg(added + found)
+                       .arg(found > 0 ? QStringLiteral(", davon %1 wiedergefunden").arg(found) : QString())
+                       .arg(outcome.done - added - found);
     if (outcome.cancelled)
         text += QStringLiteral(" Abgebrochen nach %1 von %2 Dateien.").arg(outcome.done).arg(lines.size());
     Console::print(text);

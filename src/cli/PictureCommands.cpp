@@ -107,6 +107,7 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
     bool cancelled = false;
     QString failure;
     QList<SkippedPicture> skipped;
+    int foundAgain = 0;
     {
         Progress progress(QStringLiteral("bilder-einlesen"), QStringLiteral("Bilder"), 0);
         ImportRun::Hooks hooks;
@@ -134,18 +135,21 @@ int ImageScanCommand::execute(const QCommandLineParser& parser, const QStringLis
             failure = error.message();
         }
         skipped = run.skipped();
+        foundAgain = run.foundAgain();
     }
     // Every picture passed over, not only the first few: a log of a batch run must be complete.
     for (const SkippedPicture& picture : std::as_const(skipped))
         Console::printError(QStringLiteral("ordnix-cli bilder-einlesen: %1%2: %3")
                                 .arg(scan.ChosenFolder, picture.name, picture.reason));
-    const int added = bild->recordCount() - before;
+    const int added = bild->recordCount() - before + foundAgain;
     if (!failure.isEmpty())
         Console::printError(QStringLiteral("ordnix-cli bilder-einlesen: %1").arg(failure));
-    QString summary = QStringLiteral("%1: %2 Bilder, %3 neu aufgenommen, %4 schon im Katalog.")
+    const QString found = foundAgain > 0 ? QStringLiteral(", davon %1 wiedergefunden").arg(foundAgain) : QString();
+    QString summary = QStringLiteral("%1: %2 Bilder, %3 neu aufgenommen%4, %5 schon im Katalog.")
                           .arg(scan.ChosenFolder)
                           .arg(scan.GalleryFileCount)
                           .arg(added)
+                          .arg(found)
                           .arg(std::max(0, finished - added - int(skipped.size())));
     if (cancelled)
         summary += QStringLiteral(" Abgebrochen nach %1 Bildern.").arg(finished);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -20,5 +21,11 @@ private:
     bool m_open = false;
 };
 
-// The content fingerprints that more than one record of the table (Bilddaten or Media) carries.
-QStringList duplicateFingerprints(const QSqlDatabase& db, const QString& table);
+// The records of the table (Bilddaten or Media) whose content fingerprint more than one record
+// carries: those fingerprints, and the records' row ids.
+struct DuplicateRecords
+{
+    QStringList fingerprints;
+    QList<qint64> rowIds;
+};
+DuplicateRecords duplicateRecords(const QSqlDatabase& db, const QString& table);

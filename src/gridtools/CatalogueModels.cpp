@@ -82,6 +82,8 @@ QVariant GridModel::rawValue(int row, int position) const
     const int field = fieldOf(position);
     if (field < 0 || !m_table || row < 0 || row >= m_table->rowCount())
         return {};
+    if (const auto& shown = column(position)->definition().shownText)
+        return shown(*m_table, row);
     return m_table->data(m_table->index(row, field), TableObject::RawRole);
 }
 
@@ -90,6 +92,8 @@ QString GridModel::displayText(int row, int position) const
     const int field = fieldOf(position);
     if (field < 0 || !m_table || row < 0 || row >= m_table->rowCount())
         return {};
+    if (const auto& shown = column(position)->definition().shownText)
+        return shown(*m_table, row);
     return m_table->displayText(row, field);
 }
 
@@ -100,6 +104,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int field = fieldOf(index.column());
     if (field < 0)
         return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == TableObject::RawRole)
+        if (const auto& shown = column(index.column())->definition().shownText)
+            return shown(*m_table, index.row());
     return m_table->data(m_table->index(index.row(), field), role);
 }
 

@@ -2,6 +2,20 @@
 
 #include "gridtools/GridColumn.h"
 
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+// What "Doppelte Dateien anzeigen" found: the fingerprints that occur more than once, and, only
+// while the command arranges the grid, which rows carry one (by row: the grid's passes over
+// every row then read no other row's fingerprint).
+struct DuplicateContents
+{
+    QSet<QString> fingerprints;
+    std::vector<char> copyRows; // one per row of the table while filled; empty otherwise
+};
+
 // Short forms for declaring grid columns.
 namespace GridBuilder {
 
@@ -45,6 +59,15 @@ inline GridColumn readOnly(GridColumn c)
     c.editor = EditorKind::ReadOnly;
     return c;
 }
+
+// The file status a check stored ("Dateistatus"). A status another workstation stored shows as
+// "ungeprüft" here: its mounts differ, so its "fehlt" or "offline" says nothing about this one.
+GridColumn fileStatus(const QString& name);
+
+// The hidden column "Doppelte Dateien anzeigen" filters and groups by: a record's fingerprint
+// ("Pruefsumme") when its content occurs more than once, and nothing otherwise. Grouping by it
+// ranks only the copies, not every fingerprint of the table.
+GridColumn duplicateGroups(const QString& name, std::shared_ptr<const DuplicateContents> duplicates);
 
 inline GridColumn masked(const QString& name, const QString& field, const QString& mask)
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TableObject;
 
 // How a grid column edits its value in place.
@@ -36,6 +38,9 @@ struct GridColumn
     LookupBinding lookup;
     QStringList fixedItems;
     QString inputMask;
+    // What a read-only column shows in place of the field's text, from the row's values: the cells,
+    // the filter row, sorting and grouping all see this text. Null: the field's own text.
+    std::function<QString(const TableObject& table, int row)> shownText;
 };
 
 struct GridSortKey

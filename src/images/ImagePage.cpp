@@ -53,7 +53,7 @@ namespace {
 
 const QString splitterHint = QStringLiteral("1x klick gross/klein - LM gedrückt halten/ziehen : verschieben");
 
-GridDef imageGrid(DataModule* d)
+GridDef imageGrid(DataModule* d, const std::shared_ptr<DuplicateContents>& duplicates)
 {
     GridDef g;
     g.gridName = QStringLiteral("cxGrid1");
@@ -95,8 +95,9 @@ GridDef imageGrid(DataModule* d)
         text(QStringLiteral("letzterZugriff"), QStringLiteral("letzterZugriff"), QStringLiteral("letzter Zugriff"),
              true),
         text(QStringLiteral("fortlfnr"), QStringLiteral("fortlfnr"), none, true),
-        readOnly(text(QStringLiteral("Dateistatus"), QStringLiteral("Dateistatus"), QStringLiteral("Status"))),
+        fileStatus(QStringLiteral("Dateistatus")),
         readOnly(text(QStringLiteral("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
+        duplicateGroups(QStringLiteral("Doppelt"), duplicates),
     };
     g.sort = {{QStringLiteral("SpezialUniversalProdukt"), Qt::AscendingOrder},
               {QStringLiteral("FeinGrobDaten"), Qt::AscendingOrder}};
@@ -207,7 +208,7 @@ ImagePage::ImagePage(DataModule* data, AppContext* context, QWidget* parent)
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
     auto* gridLayout = new QVBoxLayout(cxGroupBox1);
     gridLayout->setContentsMargins(2, 2, 2, 2);
-    cxGrid1 = new CatalogueGrid(imageGrid(data), data->DSBild, cxGroupBox1);
+    cxGrid1 = new CatalogueGrid(imageGrid(data, duplicateContents), data->DSBild, cxGroupBox1);
     cxGrid1->setToolTip(QStringLiteral("RM : selektierte Datensätze anzeigen"));
     gridLayout->addWidget(cxGrid1);
     cxThumbWall = new ThumbWall(cxGrid1, cxGroupBox1);
@@ -936,9 +937,14 @@ void ImagePage::CreateHTML1(const QString& pagePath)
         LongRun bracket({m_data->MSBild}, this);
         run.CreateHTML1(pagePath);
     }
+    const QString found =
+        run.foundAgain() > 0 ? QStringLiteral(", davon %1 wiedergefunden").arg(run.foundAgain()) : QString();
     if (LongRun::cancelled())
         showRunLabel(LongRun::cancelledText(QStringLiteral("Einlesen"), done, scan.GalleryFileCount,
-                                            QStringLiteral("Bildern eingelesen")));
+                                            QStringLiteral("Bildern eingelesen")) +
+                     found);
+    else if (!found.isEmpty())
+        showRunLabel(QStringLiteral("Einlesen: %1 Bilder eingelesen").arg(scan.GalleryFileCount) + found);
     SkippedPictures::report(m_context->dialogs, SkippedPictures::Run::Import, run.skipped());
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "gridtools/GridBuilder.h"
 #include "images/ImportRun.h"
 #include "images/Preview.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 class CatalogueGrid;
 class CollapsibleSplitter;
@@ -30,6 +33,8 @@ class ImagePage : public QWidget
 public:
     ImagePage(DataModule* data, AppContext* context, QWidget* parent = nullptr);
 
+    // What "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows it.
+    std::shared_ptr<DuplicateContents> duplicateContents = std::make_shared<DuplicateContents>();
     CatalogueGrid* cxGrid1 = nullptr;
     ThumbWall* cxThumbWall = nullptr;
     NavigatorBar* abcNavPanel2 = nullptr;

@@ -1,5 +1,6 @@
 #include "images/ImportRun.h"
 
+#include "data/FoundAgain.h"
 #include "data/TableObject.h"
 #include "images/GalleryWriter.h"
 #include "images/Pictures.h"
@@ -164,6 +165,8 @@ ImportRun::ImportRun(TableObject* bild, ScanState& state, const ProgramValues& v
     , m_threads(std::max(1, QThread::idealThreadCount()))
 {}
 
+ImportRun::~ImportRun() = default;
+
 void ImportRun::ReadFiles(QStringList& list, const QString& folder)
 {
     // Plain files only (hidden ones too): a sub-folder named "x.jpg" is no picture.
@@ -223,10 +226,39 @@ QString ImportRun::storedFormBefore(const QString& fileName)
     return fileNameFor(nameStem(fileName), extensionOf(fileName));
 }
 
+QString ImportRun::thumbnailAfterMove(const QString& folder, const QString& folderUrl, const QString& fileName,
+                                      const QString& thumbName, const QSet<QString>& taken, QString* reason)
+{
+    if (!thumbName.isEmpty() && !taken.contains(thumbName) &&
+        QFileInfo::exists(Thumbnails::thumbnailFile(folderUrl, thumbName)))
+        return thumbName;
+    const QString name =
+        thumbName.isEmpty() || taken.contains(thumbName) ? Thumbnails::thumbnailName(fileName, taken) : thumbName;
+    const Pictures::Thumbnail made = Pictures::MakeThumbnail(folder + fileName, thumbWidth, thumbHeight);
+    if (!made.error.isEmpty()) {
+        *reason = made.error;
+        return {};
+    }
+    const QString target = Thumbnails::writableFolder(folder, QStringLiteral("thumbnail"), folderUrl);
+    if (target.isEmpty()) {
+        *reason = QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: Weder dieser Ordner noch „%2“ "
+                                 "ist beschreibbar.")
+                      .arg(folder + QStringLiteral("thumbnail/") + name, Thumbnails::cacheFolder(folderUrl));
+        return {};
+    }
+    QString why;
+    if (!Thumbnails::writeThumbnail(target + name, made.jpeg, &why)) {
+        *reason = QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: %2").arg(target + name, why);
+        return {};
+    }
+    return name;
+}
+
 void ImportRun::CreateHTML1(const QString& pagePath)
 {
     m_skipped.clear();
     m_fingerprints.clear();
+    m_foundAgainCount = 0;
     m_thumbFolderKnown = false;
     ensureFolder(m_values.TempFolder);
     const GallerySettings settings{m_values.HtmlHeading, m_values.HtmlTableWidth, m_values.HtmlFontName};
@@ -260,6 +292,11 @@ void ImportRun::run(const QString& pagePath, GalleryPages& pages)
     }
     sortNames(list);
     const int count = int(list.size());
+    m_namedTwice.clear();
+    for (int i = 1; i < count; ++i) {
+        if (list[i] == list[i - 1]) // equal names sort next to each other
+            m_namedTwice.insert(list[i]);
+    }
     m_state.GalleryFileCount = count;
     pages.setEntryCount(count);
     m_state.PictureFolderUrl = folderToFileUrl(m_state.PictureFolder);
@@ -393,11 +430,22 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
                         .arg(m_state.PictureFolder + entry));
     }
 
-    // The list may name a picture twice.
-    if (m_bild->locate(QStringLiteral("Dateipfad;Dateiname"), {m_state.PictureFolderUrl, entry}))
+    // The list may name a picture twice. Only then is it looked up again: a record moved here
+    // (found again) makes the table build its lookup index anew at the next search.
+    if (m_namedTwice.contains(entry) &&
+        m_bild->locate(QStringLiteral("Dateipfad;Dateiname"), {m_state.PictureFolderUrl, entry}))
         return m_bild->recNo();
     if (!picture.thumbnail.error.isEmpty())
         return skip(entry, picture.thumbnail.error);
+
+    // A record elsewhere whose file is gone now, of the same content: the folder was moved.
+    if (!m_foundAgain) {
+        m_ownFoundAgain = std::make_unique<FoundAgain>(m_bild);
+        m_foundAgain = m_ownFoundAgain.get();
+    }
+    const int found = m_foundAgain->find(
+        m_state.PictureFolderUrl,
+        {entry, picture.size, picture.times.ok ? picture.times.modified : QDateTime(), picture.fingerprint});
 
     if (!m_thumbFolderKnown) {
         m_thumbFolderKnown = true;
@@ -418,6 +466,25 @@ int ImportRun::ScanPicture(const QString& entry, int index, Decoder& decoder)
     if (!Thumbnails::writeThumbnail(thumbPath, picture.thumbnail.jpeg, &reason))
         return skip(entry,
                     QStringLiteral("Das Vorschaubild „%1“ kann nicht geschrieben werden: %2").arg(thumbPath, reason));
+
+    if (found >= 0) {
+        try {
+            m_bild->moveTo(found);
+            m_bild->setValue(QStringLiteral("Thumbname"), thumbName);
+            m_bild->setValue(QStringLiteral("Dateityp"), ext);
+            if (!picture.fingerprint.isEmpty())
+                m_bild->setValue(QStringLiteral("Pruefsumme"), picture.fingerprint);
+            m_foundAgain->moveHere(found, m_state.PictureFolderUrl, entry);
+        } catch (...) {
+            QFile::remove(thumbPath);
+            throw;
+        }
+        m_takenThumbnails.insert(thumbName);
+        ++m_foundAgainCount;
+        if (m_hooks.thumbnailMade)
+            m_hooks.thumbnailMade(picture.thumbnail.image);
+        return m_bild->recNo();
+    }
 
     const FileTimes& times = picture.times;
     const auto timeOr = [&times](const QDateTime& t) { return !times.ok ? zeroDateTime : t; };

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class FoundAgain;
 class GalleryPages;
 class QIODevice;
 class TableObject;
@@ -36,7 +37,8 @@ struct ScanState
 // Pictures are decoded and their thumbnails encoded on worker threads, a few ahead of the run;
 // records are appended and posted here, in list order. A picture already catalogued costs one
 // lookup; a record of an older catalogue that stored the extension in lower case is found too
-// and gets the file's real name. A picture that cannot be read, or whose thumbnail cannot be
+// and gets the file's real name. A picture the catalogue holds in another folder, where its file
+// is gone now, moves its record here (see FoundAgain). A picture that cannot be read, or whose thumbnail cannot be
 // written, is passed over and listed in skipped(): it gets no record, no thumbnail and no block,
 // and the next scan tries it again. A database failure ends the run with an OrdnixError.
 //
@@ -54,6 +56,7 @@ public:
     };
 
     ImportRun(TableObject* bild, ScanState& state, const ProgramValues& values, int imagesPerPage, Hooks hooks = {});
+    ~ImportRun();
 
     // Runs the import; the folder part of pagePath is the folder scanned when GallerySource is 0.
     // Afterwards, also after a failure, the page file is closed and the first record is current.
@@ -64,6 +67,12 @@ public:
     void setPageOpener(std::function<std::unique_ptr<QIODevice>(int page)> opener) { m_pageOpener = std::move(opener); }
     // The run writes no gallery pages (a tree import, the command line).
     void discardPages();
+
+    // Where records of files moved outside the program are looked up (a tree import shares one
+    // over its folders); without one, the run makes its own at the first new picture.
+    void setFoundAgain(FoundAgain* foundAgain) { m_foundAgain = foundAgain; }
+    // The records the last run moved here from a folder where their file is gone.
+    int foundAgain() const { return m_foundAgainCount; }
 
     // Decoding threads; at least one.
     void setThreadCount(int threads) { m_threads = std::max(1, threads); }
@@ -82,6 +91,14 @@ public:
     static QString feinGrob(const QString& folderUrl);
     // How older catalogues stored a name: stem + "." + the extension as stored in Dateityp.
     static QString storedFormBefore(const QString& fileName);
+
+    // The thumbnail of a picture whose record moved to folder (a local path ending in '/'; its
+    // catalogue form folderUrl) with the picture: the one of that name in the folder's
+    // "thumbnail" sub-folder (or the cache) when it is there, otherwise made from the picture as the
+    // import makes it, under thumbName unless another record of the folder (taken) holds that
+    // name. Returns the thumbnail's name; empty with the reason (German) when it cannot be made.
+    static QString thumbnailAfterMove(const QString& folder, const QString& folderUrl, const QString& fileName,
+                                      const QString& thumbName, const QSet<QString>& taken, QString* reason);
 
     // The pictures the last run passed over, in list order.
     const QList<SkippedPicture>& skipped() const { return m_skipped; }
@@ -112,4 +129,8 @@ private:
     QString m_thumbFolder; // where this run writes thumbnails; empty when nowhere
     QList<SkippedPicture> m_skipped;
     QHash<QString, QString> m_fingerprints;
+    QSet<QString> m_namedTwice; // entries the list holds more than once
+    FoundAgain* m_foundAgain = nullptr;
+    std::unique_ptr<FoundAgain> m_ownFoundAgain;
+    int m_foundAgainCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "images/TreeImport.h"
 
+#include "data/FoundAgain.h"
 #include "data/TableObject.h"
 #include "images/ImportRun.h"
 #include "platform/Folders.h"
@@ -137,6 +138,8 @@ TreeImport::Outcome TreeImport::run(const QString& root)
     hooks.idle = m_hooks.idle;
     hooks.cancelled = cancelled;
 
+    // One lookup of moved records for the whole tree, not one per folder.
+    FoundAgain foundAgain(m_bild);
     for (qsizetype f = 0; f < withPictures.size(); ++f) {
         const QString& folder = withPictures[f];
         if (cancelled()) {
@@ -149,12 +152,13 @@ TreeImport::Outcome TreeImport::run(const QString& root)
         state.ChosenFolder = folder;
         state.ChosenFile = folder;
         state.PictureFolder = folder;
-        const int before = m_bild->recordCount();
+        const int before = m_bild->recordCount() + foundAgain.moved();
         const int picturesBefore = outcome.pictures;
         try {
             ensureFolder(folder + state.ThumbnailFolderName);
             ImportRun run(m_bild, state, m_values, m_values.ImagesPerPage, hooks);
             run.discardPages();
+            run.setFoundAgain(&foundAgain);
             run.CreateHTML1(folder + QLatin1String("image_1.htm"));
             for (const SkippedPicture& picture : run.skipped())
                 outcome.failures.append(QStringLiteral("%1%2: %3").arg(folder, picture.name, picture.reason));
@@ -165,20 +169,24 @@ TreeImport::Outcome TreeImport::run(const QString& root)
             if (!cancelled())
                 outcome.pictures = picturesBefore + counts[f];
         }
-        outcome.newRecords += m_bild->recordCount() - before;
+        outcome.newRecords += m_bild->recordCount() + foundAgain.moved() - before;
         ++outcome.folders;
         if (cancelled())
             outcome.cancelled = true;
     }
+    outcome.foundAgain = foundAgain.moved();
     return outcome;
 }
 
 QString TreeImport::summary(const Outcome& outcome)
 {
     const int failures = int(outcome.failures.size() + outcome.skipped.size());
-    const QString counts = QStringLiteral("%1 Ordner, %2 neue Bilder, %3 Fehler")
+    const QString found =
+        outcome.foundAgain > 0 ? QStringLiteral(", davon %1 wiedergefunden").arg(outcome.foundAgain) : QString();
+    const QString counts = QStringLiteral("%1 Ordner, %2 neue Bilder%3, %4 Fehler")
                                .arg(outcome.folders)
                                .arg(outcome.newRecords)
+                               .arg(found)
                                .arg(failures);
     if (outcome.cancelled)
         return QStringLiteral("Ordnerbaum abgebrochen: %1 von %2 Bildern eingelesen (%3)")

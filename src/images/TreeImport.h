@@ -31,7 +31,8 @@ public:
         int folderCount = 0; // folders with pictures in the tree
         int pictures = 0;    // pictures gone through
         int pictureCount = 0;
-        int newRecords = 0;
+        int newRecords = 0;   // records of pictures new in their folder, those found again included
+        int foundAgain = 0;   // records moved here from a folder where their file is gone
         QStringList failures; // one German line per failure, naming the file
         QStringList skipped;  // one German line per skipped folder
         bool cancelled = false;

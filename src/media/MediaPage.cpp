@@ -22,7 +22,7 @@ using namespace GridBuilder;
 
 namespace {
 
-GridDef mediaGrid(DataModule* d)
+GridDef mediaGrid(DataModule* d, const std::shared_ptr<DuplicateContents>& duplicates)
 {
     GridDef g;
     g.gridName = QStringLiteral("cxGrid4");
@@ -49,9 +49,10 @@ GridDef mediaGrid(DataModule* d)
         text(p + QLatin1String("letzterZugriff"), QStringLiteral("letzterZugriff"),
              QStringLiteral("letzter Zugriff am"), true),
         text(p + QLatin1String("fortlfnr"), QStringLiteral("fortlfnr"), none, true),
-        readOnly(text(p + QLatin1String("Dateistatus"), QStringLiteral("Dateistatus"), QStringLiteral("Status"))),
+        fileStatus(p + QLatin1String("Dateistatus")),
         readOnly(
             text(p + QLatin1String("Pruefsumme"), QStringLiteral("Pruefsumme"), QStringLiteral("Prüfsumme"), true)),
+        duplicateGroups(p + QLatin1String("Doppelt"), duplicates),
     };
     g.navigatorBar = true;
     g.footerSummaries = {{p + QLatin1String("Dateipfad"), SummaryKind::Count},
@@ -122,7 +123,7 @@ MediaPage::MediaPage(DataModule* data, AppContext* context, QWidget* parent)
     top->setColumnStretch(1, 1);
     cxSplitter6->addWidget(Panel4);
 
-    cxGrid4 = new CatalogueGrid(mediaGrid(data), data->DSMedia, cxSplitter6);
+    cxGrid4 = new CatalogueGrid(mediaGrid(data, duplicateContents), data->DSMedia, cxSplitter6);
     cxGrid4->setToolTip(QStringLiteral("Rechte Maustaste: Starten"));
     cxSplitter6->addWidget(cxGrid4);
     cxSplitter6->setSizes({141, 600});
@@ -166,10 +167,14 @@ void MediaPage::AlleMediendatenladen1Click()
         const MediaScan::Outcome outcome = MediaScan::makeRecords(
             lines, [&records](const QString& line) { records.add(line); },
             {[&progress](qsizetype index) { progress.step(index); }, [] { return LongRun::cancelled(); }});
+        const QString found = records.foundAgain() > 0
+                                  ? QStringLiteral(", davon %1 wiedergefunden").arg(records.foundAgain())
+                                  : QString();
         if (outcome.cancelled) {
-            Label41->setText(ScanRun::cancelledText(int(outcome.done), int(lines.size())));
+            Label41->setText(ScanRun::cancelledText(int(outcome.done), int(lines.size())) + found);
             return;
         }
+        Label41->setText(Label41->text() + found);
         progress.finish();
     } catch (...) {
         // A scan that failed leaves no half-way percentage behind.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "gridtools/GridBuilder.h"
+
 #include <QWidget>
+
+#include <memory>
 
 class CatalogueGrid;
 class CollapsibleSplitter;
@@ -27,6 +31,8 @@ public:
     // The temporary folder of the list files, there when this returns.
     static QString scanListFolder(AppContext* context);
 
+    // What "Doppelte Dateien anzeigen" found last; the grid's duplicates column shows it.
+    std::shared_ptr<DuplicateContents> duplicateContents = std::make_shared<DuplicateContents>();
     CatalogueGrid* cxGrid4 = nullptr;
     CatalogueGrid* cxGrid5 = nullptr;
     QProgressBar* LMDProgress2 = nullptr;

@@ -33,6 +33,14 @@ public:
         Q_UNUSED(current);
         return {};
     }
+    // One entry of a list (current preselected), shown under the text; empty when cancelled.
+    virtual QString chooseFromList(const QString& text, const QStringList& entries, int current)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(entries);
+        Q_UNUSED(current);
+        return {};
+    }
     // A folder; empty when cancelled.
     virtual QString chooseFolder(const QString& title) = 0;
     // The font family the font dialog holds when it closes, starting from the given one.

@@ -1,6 +1,7 @@
 #include "platform/FilePresence.h"
 
 #include <QFile>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -91,6 +92,11 @@ QString systemText(int error)
 }
 
 } // namespace
+
+QString statusHost()
+{
+    return QSysInfo::machineHostName();
+}
 
 QString fileStatusText(FileStatus status)
 {

@@ -20,6 +20,10 @@ enum class FileStatus
 
 QString fileStatusText(FileStatus status);
 
+// The host a status is stored with (StatusRechner): mounts differ from one workstation to the
+// next, so another host's status says nothing here.
+QString statusHost();
+
 // Where volumes are mounted now and where they are expected: the mount table
 // (/proc/self/mounts) and the expected mount points of /etc/fstab, plus the places removable
 // drives are mounted under (/media, /run/media, /mnt). Both texts can be handed in, so tests

@@ -122,8 +122,16 @@ QString Relocation::storedFormBefore(const QString& fileName)
 
 QString Relocation::refusal() const
 {
-    if (!QFileInfo(m_newPath).isDir())
+    const QFileInfo info(m_newPath);
+    if (info.isSymLink() && !info.exists())
+        return QStringLiteral("Der neue Ordner „%1“ ist ein Verweis, der ins Leere oder im Kreis auf sich selbst "
+                              "zeigt.")
+            .arg(m_newPath);
+    if (!info.isDir())
         return QStringLiteral("Der neue Ordner „%1“ existiert nicht.").arg(m_newPath);
+    if (::access(QFile::encodeName(m_newPath).constData(), R_OK | X_OK) != 0)
+        return QStringLiteral("Der neue Ordner „%1“ kann nicht gelesen werden: Es fehlt die Berechtigung.")
+            .arg(m_newPath);
     const QString oldResolved = resolved(m_oldPath);
     const QString newResolved = resolved(m_newPath);
     if (newResolved == oldResolved || m_newUrl == m_oldUrl)

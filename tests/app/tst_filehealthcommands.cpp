@@ -2,7 +2,9 @@
 #include "data/DataModule.h"
 #include "data/TableObject.h"
 #include "gridtools/CatalogueGrid.h"
+#include "gridtools/CatalogueModels.h"
 #include "gridtools/LongRun.h"
+#include "images/ImagePage.h"
 #include "media/MediaPage.h"
 #include "platform/FileUrl.h"
 #include "platform/Fingerprint.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -97,22 +100,57 @@ private slots:
         QCOMPARE(statusOf(media, QStringLiteral("fern.mp3")), QStringLiteral("offline"));
     }
 
-    // A "fehlt" written by another workstation is not this host's to remove.
-    void otherHostsMissingRowsStay()
+    // A status another workstation stored shows as "ungeprüft" here, in the cells, the filter and
+    // the groups alike; its "fehlt" is not this host's to remove.
+    void otherHostsStatusesAreUncheckedHere()
     {
         QTemporaryDir files;
         const QString here = folderToFileUrl(files.path() + QLatin1Char('/'));
-        WindowFixture f([&](DataModule& d) {
-            addMedia(d, here, QStringLiteral("weg.mp3"));
-            d.MSMedia->setValue(QStringLiteral("Dateistatus"), QStringLiteral("fehlt"));
-            d.MSMedia->setValue(QStringLiteral("StatusRechner"), QStringLiteral("anderer-rechner"));
+        const auto withStatus = [&](DataModule& d, const QString& name, const QString& status, const QString& host) {
+            addMedia(d, here, name);
+            d.MSMedia->setValue(QStringLiteral("Dateistatus"), status);
+            d.MSMedia->setValue(QStringLiteral("StatusRechner"), host);
             d.MSMedia->post();
+        };
+        WindowFixture f([&](DataModule& d) {
+            withStatus(d, QStringLiteral("fremd.mp3"), QStringLiteral("fehlt"), QStringLiteral("anderer-rechner"));
+            withStatus(d, QStringLiteral("fremd-offline.mp3"), QStringLiteral("offline"), QStringLiteral("anderer"));
+            withStatus(d, QStringLiteral("hier.mp3"), QStringLiteral("offline"), QSysInfo::machineHostName());
+            addMedia(d, here, QStringLiteral("nie.mp3"));
         });
         f.window->cxPageControl1->setCurrentIndex(MainWindow::MediaFilesPage);
+        CatalogueGrid* grid = f.window->mediaPage->cxGrid4;
+        TableObject* media = f.data->MSMedia;
+        const QString column = QStringLiteral("cxGrid4DBTableView1Dateistatus");
+        const auto shown = [&](const QString& name) {
+            media->locate(QStringLiteral("Dateiname"), {name});
+            const int position = grid->column(column)->position();
+            return grid->gridModel()->index(media->recNo(), position).data().toString();
+        };
+        QCOMPARE(shown(QStringLiteral("fremd.mp3")), QStringLiteral("ungeprüft"));
+        QCOMPARE(shown(QStringLiteral("fremd-offline.mp3")), QStringLiteral("ungeprüft"));
+        QCOMPARE(shown(QStringLiteral("hier.mp3")), QStringLiteral("offline"));
+        QCOMPARE(shown(QStringLiteral("nie.mp3")), QString());
+
+        grid->setFilterText(column, QStringLiteral("ungeprüft"));
+        QCOMPARE(grid->filteredRows().size(), 2);
+        grid->setFilterText(column, QStringLiteral("fehlt"));
+        QCOMPARE(grid->filteredRows().size(), 0);
+        grid->setFilterText(column, QString());
+        grid->setGroupKeys({{column, Qt::AscendingOrder}});
+        QStringList groups;
+        for (int row = 0; row < grid->proxy()->rowCount(); ++row) {
+            const QModelIndex index = grid->proxy()->index(row, 0);
+            if (index.data(CatalogueProxy::RowKindRole).toInt() == int(CatalogueProxy::RowKind::Group))
+                groups.append(index.data().toString());
+        }
+        QCOMPARE(groups, (QStringList{QStringLiteral("Status : (leer)"), QStringLiteral("Status : offline"),
+                                      QStringLiteral("Status : ungeprüft")}));
+
         f.action("actFehlendeEntfernen")->trigger();
         QVERIFY(f.dialogs.confirmations.isEmpty());
         QCOMPARE(f.dialogs.messages.size(), 1);
-        QCOMPARE(f.data->countRows(QStringLiteral("Media")), 1);
+        QCOMPARE(f.data->countRows(QStringLiteral("Media")), 4);
     }
 
     // A folder moved outside the program: its records follow, sub-folders included; a record the
@@ -150,13 +188,22 @@ private slots:
         TableObject* media = f.data->MSMedia;
         QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("eins.mp3")}));
 
-        // New inside old is refused with a message, and nothing moves.
+        // The old folder is picked among the catalogued folders with missing files, the current
+        // record's first chosen; new inside old is refused with a message, and nothing moves.
+        f.dialogs.listAnswers.enqueue(fileUrlToPath(alt));
         f.dialogs.folderAnswers.enqueue(files.filePath(QStringLiteral("alt/innen")));
         f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.lists.last(), (QStringList{fileUrlToPath(alt), fileUrlToPath(altSub)}));
+        QCOMPARE(f.dialogs.listCurrents.last(), 0);
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("eins.mp3")}));
         QCOMPARE(media->value(QStringLiteral("Dateipfad")).toString(), alt);
 
+        // Nothing chosen, nothing asked further.
+        f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.titles.size(), 3);
+
+        f.dialogs.listAnswers.enqueue(fileUrlToPath(alt));
         f.dialogs.folderAnswers.enqueue(neu);
         f.action("actOrdnerVerschoben")->trigger();
         QCOMPARE(f.dialogs.errors.size(), 1);
@@ -177,6 +224,55 @@ private slots:
                  QStringList{folderToFileUrl(neu + QStringLiteral("/sub")) + QStringLiteral("|zweites Lied")});
         QCOMPARE(where(QStringLiteral("drei.mp3")), QStringList{alt + QStringLiteral("|drittes Lied")});
         QCOMPARE(where(QStringLiteral("vier.mp3")), QStringList{neuUrl + QStringLiteral("|viertes Lied")});
+        // Only the renamed file's folder is left to offer.
+        f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.lists.last(), QStringList{fileUrlToPath(alt)});
+    }
+
+    // A moved tree: its pictures find their thumbnails again in the new folder's "thumbnail" sub-folder; one
+    // that is not there is made from the picture.
+    void movedPicturesKeepOrGetThumbnails()
+    {
+        QTemporaryDir files;
+        const QString neu = files.filePath(QStringLiteral("neu/2024/"));
+        QVERIFY(QDir().mkpath(neu + QStringLiteral("thumbnail")));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(neu + QStringLiteral("a.jpg")));
+        QVERIFY(picture.save(neu + QStringLiteral("b.jpg")));
+        QFile kept(neu + QStringLiteral("thumbnail/TN_a.jpg"));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("mitgenommen") > 0);
+        kept.close();
+        const QString alt = folderToFileUrl(files.filePath(QStringLiteral("alt/2024/")));
+        WindowFixture f([&](DataModule& d) {
+            for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}) {
+                d.MSBild->append();
+                d.MSBild->setValue(QStringLiteral("Dateipfad"), alt);
+                d.MSBild->setValue(QStringLiteral("Dateiname"), name);
+                d.MSBild->setValue(QStringLiteral("Thumbname"), QString(QStringLiteral("TN_") + name));
+                d.MSBild->post();
+            }
+        });
+        f.window->cxPageControl1->setCurrentIndex(MainWindow::ImagesPage);
+        // The tree's top folder holds no records itself, but it is gone too: it is offered as well.
+        f.dialogs.listAnswers.enqueue(files.filePath(QStringLiteral("alt/")));
+        f.dialogs.folderAnswers.enqueue(files.filePath(QStringLiteral("neu")));
+        f.action("actOrdnerVerschoben")->trigger();
+        QCOMPARE(f.dialogs.lists.last(), (QStringList{files.filePath(QStringLiteral("alt/")), fileUrlToPath(alt)}));
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
+        QVERIFY2(f.dialogs.messages.isEmpty(), qPrintable(f.dialogs.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(LongRun::runLabel(f.window->imagePage)->text(),
+                 QStringLiteral("Ordner verschoben: 2 verschoben, 0 zusammengeführt, 0 nicht gefunden"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mitgenommen"));
+        const QImage made(neu + QStringLiteral("thumbnail/TN_b.jpg"));
+        QVERIFY(!made.isNull());
+        QVERIFY(qBlue(made.pixel(made.width() / 2, made.height() / 2)) > 200);
+        TableObject* bild = f.data->MSBild;
+        QVERIFY(bild->locate(QStringLiteral("Dateiname"), {QStringLiteral("b.jpg")}));
+        QCOMPARE(bild->value(QStringLiteral("Dateipfad")).toString(), folderToFileUrl(neu));
+        QCOMPARE(bild->value(QStringLiteral("Thumbname")).toString(), QStringLiteral("TN_b.jpg"));
+        QCOMPARE(bild->value(QStringLiteral("Dateistatus")).toString(), QStringLiteral("vorhanden"));
     }
 
     // Older records get their fingerprints; copies in different folders then show as one group.
@@ -222,7 +318,7 @@ private slots:
         shown.sort();
         QCOMPARE(shown, (QStringList{QStringLiteral("kopie.mp3"), QStringLiteral("lied.mp3")}));
         QCOMPARE(grid->groupKeys().size(), 1);
-        QCOMPARE(grid->groupKeys().first().column, QStringLiteral("cxGrid4DBTableView1Pruefsumme"));
+        QCOMPARE(grid->groupKeys().first().column, QStringLiteral("cxGrid4DBTableView1Doppelt"));
 
         // A second run has nothing left to read but the unreadable file.
         f.action("actPruefsummen")->trigger();

@@ -37,6 +37,7 @@ struct Fixture
     QList<int> progress;
     QList<SkippedPicture> skipped;
     QHash<QString, QString> fingerprints;
+    int foundAgain = 0;
 
     Fixture()
     {
@@ -83,6 +84,7 @@ struct Fixture
         run.CreateHTML1(folder + QStringLiteral("image_1.htm"));
         skipped = run.skipped();
         fingerprints = run.fingerprints();
+        foundAgain = run.foundAgain();
     }
 
     // The run's failure message; empty when it ended normally.
@@ -238,6 +240,66 @@ private slots:
         QCOMPARE(page.count("<div align=\"center\">"), 3);
         QVERIFY(page.contains("Beschreibung : Felge vorn</DIV>"));
         QVERIFY(page.contains("Aufl\xF6sung :  64 x 48\r\n"));
+    }
+
+    // A folder moved outside the program: its pictures, met at their new place, take their old
+    // records along (by fingerprint, or by name, size and time for a record without one) with
+    // the user's classifications. A record whose drive is not plugged in is never taken.
+    void foundAgainAtImportKeepsClassifications()
+    {
+        Fixture f;
+        const QString old = f.folder(QStringLiteral("Alt"));
+        f.picture(old, QStringLiteral("a.jpg"), Qt::red);
+        f.picture(old, QStringLiteral("b.jpg"), Qt::blue);
+        f.run(old);
+        QCOMPARE(f.bild()->recordCount(), 2);
+        TableObject* bild = f.bild();
+        const qint64 aId = bild->rowIdAt(f.row(old, QStringLiteral("a.jpg")));
+        const qint64 bId = bild->rowIdAt(f.row(old, QStringLiteral("b.jpg")));
+        bild->moveTo(f.row(old, QStringLiteral("a.jpg")));
+        bild->setValue(QStringLiteral("Beschreibung"), QStringLiteral("Felge vorn"));
+        bild->setValue(QStringLiteral("Automarke"), QStringLiteral("Opel"));
+        bild->setValue(QStringLiteral("Dateistatus"), QStringLiteral("fehlt"));
+        bild->post();
+        bild->moveTo(f.row(old, QStringLiteral("b.jpg")));
+        bild->setValue(QStringLiteral("Pruefsumme"), QVariant()); // catalogued before fingerprints
+        bild->setValue(QStringLiteral("Produktgruppe"), QStringLiteral("Räder"));
+        bild->post();
+        // The same content on a drive that is not plugged in now.
+        const QString unplugged = QStringLiteral("file:///mnt/ordnix-nicht-eingesteckt/Bilder/");
+        f.picture(old, QStringLiteral("c.jpg"), Qt::green);
+        bild->append();
+        bild->setValue(QStringLiteral("Dateipfad"), unplugged);
+        bild->setValue(QStringLiteral("Dateiname"), QStringLiteral("c.jpg"));
+        bild->setValue(QStringLiteral("Pruefsumme"), fingerprintFile(old + QStringLiteral("c.jpg")).hex);
+        bild->setValue(QStringLiteral("Beschreibung"), QStringLiteral("auf der Platte"));
+        bild->post();
+        const qint64 cId = bild->rowIdAt(bild->recNo());
+
+        const QString moved = f.dir.path() + QStringLiteral("/Neu/");
+        QVERIFY(QDir().rename(old, moved));
+        QVERIFY(QDir(moved + QStringLiteral("thumbnail")).removeRecursively());
+        f.run(moved);
+
+        QVERIFY2(f.skipped.isEmpty(), qPrintable(f.skipped.value(0).reason));
+        QCOMPARE(bild->recordCount(), 4); // c.jpg gets a record of its own
+        const int a = f.row(moved, QStringLiteral("a.jpg"));
+        const int b = f.row(moved, QStringLiteral("b.jpg"));
+        QCOMPARE(bild->rowIdAt(a), aId);
+        QCOMPARE(bild->rowIdAt(b), bId);
+        QCOMPARE(f.value(a, "Beschreibung").toString(), QStringLiteral("Felge vorn"));
+        QCOMPARE(f.value(a, "Automarke").toString(), QStringLiteral("Opel"));
+        QCOMPARE(f.value(a, "Dateistatus").toString(), QStringLiteral("vorhanden"));
+        QCOMPARE(f.value(b, "Produktgruppe").toString(), QStringLiteral("Räder"));
+        QCOMPARE(f.value(b, "Pruefsumme").toString(), fingerprintFile(moved + QStringLiteral("b.jpg")).hex);
+        // The thumbnail is made again in the new place.
+        QVERIFY(
+            near(thumbnailColour(moved + QStringLiteral("thumbnail/") + f.value(a, "Thumbname").toString()), Qt::red));
+        const int c = bild->rowOfRowId(cId);
+        QCOMPARE(f.value(c, "Dateipfad").toString(), unplugged);
+        QCOMPARE(f.value(c, "Beschreibung").toString(), QStringLiteral("auf der Platte"));
+        QVERIFY(f.row(moved, QStringLiteral("c.jpg")) != c);
+        QCOMPARE(f.foundAgain, 2);
     }
 
     // Pictures that share a stem keep thumbnails of their own, also names that differ only in

@@ -236,6 +236,36 @@ private slots:
         QCOMPARE(f.data->countRows(QStringLiteral("Media")), 3);
     }
 
+    // A folder moved outside the program: the scan of its new place moves the records along.
+    void movedFolderIsFoundAgain()
+    {
+        WindowFixture f([](DataModule& d) { chooseType(d, QStringLiteral("*.mp3")); });
+        QTemporaryDir tree;
+        QDir().mkpath(tree.filePath(QStringLiteral("alt")));
+        for (const char* name : {"a.mp3", "b.mp3"}) {
+            QFile file(tree.filePath(QStringLiteral("alt/") + QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        runScan(f, tree.filePath(QStringLiteral("alt")));
+        TableObject* media = f.data->MSMedia;
+        QVERIFY(media->locate(QStringLiteral("Dateiname"), {QStringLiteral("a.mp3")}));
+        media->setValue(QStringLiteral("Beschreibung"), QStringLiteral("mein Lied"));
+        media->post();
+        const qint64 id = media->rowIdAt(media->recNo());
+
+        QVERIFY(QDir().rename(tree.filePath(QStringLiteral("alt")), tree.filePath(QStringLiteral("neu"))));
+        runScan(f, tree.filePath(QStringLiteral("neu")));
+        QCOMPARE(f.window->mediaPage->Label41->text(),
+                 QStringLiteral("2 Mediensätze eingelesen, davon 2 wiedergefunden"));
+        QCOMPARE(media->recordCount(), 2);
+        const int row = media->rowOfRowId(id);
+        QCOMPARE(media->valueAt(row, media->fieldIndex(QStringLiteral("Dateipfad"))).toString(),
+                 folderToFileUrl(tree.filePath(QStringLiteral("neu/"))));
+        QCOMPARE(media->valueAt(row, media->fieldIndex(QStringLiteral("Beschreibung"))).toString(),
+                 QStringLiteral("mein Lied"));
+    }
+
     void withoutTypeNothingIsSearched_data()
     {
         QTest::addColumn<bool>("typesLeft");

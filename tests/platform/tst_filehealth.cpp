@@ -288,6 +288,7 @@ private slots:
         QTest::newRow("inside through a link") << u"verweis/unter"_s << u"liegt im alten Ordner"_s;
         QTest::newRow("the old one itself") << u"alt"_s << u"ist der alte Ordner selbst"_s;
         QTest::newRow("not there") << u"gibtsnicht"_s << u"existiert nicht"_s;
+        QTest::newRow("a link loop") << u"kreis"_s << u"im Kreis auf sich selbst"_s;
         QTest::newRow("beside, sharing the name's start") << u"alt-neu"_s << u""_s;
         QTest::newRow("the old one's parent") << u"."_s << u""_s;
     }
@@ -300,6 +301,7 @@ private slots:
         QDir().mkpath(dir.filePath(QStringLiteral("alt/unter/tiefer")));
         QDir().mkpath(dir.filePath(QStringLiteral("alt-neu")));
         QFile::link(dir.filePath(QStringLiteral("alt")), dir.filePath(QStringLiteral("verweis")));
+        QFile::link(dir.filePath(QStringLiteral("kreis")), dir.filePath(QStringLiteral("kreis")));
         const QString newPath = QDir::cleanPath(dir.filePath(newFolder));
 
         const Relocation relocation(url(dir.filePath(QStringLiteral("alt"))), newPath, MountTable());

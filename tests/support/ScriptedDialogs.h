@@ -34,6 +34,13 @@ public:
         catalogueRequests.append(current);
         return catalogueAnswers.isEmpty() ? QString() : catalogueAnswers.dequeue();
     }
+    QString chooseFromList(const QString& text, const QStringList& entries, int current) override
+    {
+        titles.append(text);
+        lists.append(entries);
+        listCurrents.append(current);
+        return listAnswers.isEmpty() ? QString() : listAnswers.dequeue();
+    }
     QString chooseFolder(const QString& title) override
     {
         titles.append(title);
@@ -60,6 +67,7 @@ public:
     QQueue<QString> saveAnswers;
     QQueue<QString> fontAnswers;
     QQueue<bool> actionAnswers; // true: the message's extra button
+    QQueue<QString> listAnswers;
 
     QStringList confirmations;
     QStringList messages;
@@ -68,6 +76,8 @@ public:
     QStringList catalogueRequests;
     QStringList fontRequests;
     QStringList suggestedNames;
+    QList<QStringList> lists; // the entries each list choice offered
+    QList<int> listCurrents;  // and the entry it preselected
     QStringList errors;
     int aboutShown = 0;
 };
