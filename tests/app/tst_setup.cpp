@@ -7,6 +7,7 @@
 #include "gridtools/LookupCombo.h"
 #include "images/ImagePage.h"
 #include "platform/FileUrl.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -279,7 +280,9 @@ class TestSetup : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     void captionsFollowTheSettingsRecord_data()
     {
@@ -666,14 +669,23 @@ private slots:
         pending->setValue(field, QStringLiteral("getippt"));
         const QString other = QStringLiteral("zweiter-Zugriff");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
-            db.setDatabaseName(f.context.paths.database);
-            QVERIFY(db.open());
-            if (locked)
-                QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QSqlDatabase db = Catalogue::openConnection(f.context.paths.database, other);
+            QStringList steps;
+            if (Backends::onServer() && locked)
+                steps = {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE bilddaten IN EXCLUSIVE MODE")};
+            else if (Backends::onServer())
+                steps = {QStringLiteral("CREATE FUNCTION keepDiscs() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                        "RAISE EXCEPTION 'Scheiben gesperrt'; END $$"),
+                         QStringLiteral("CREATE TRIGGER keepDiscs BEFORE DELETE ON archiv00 FOR EACH ROW EXECUTE "
+                                        "FUNCTION keepDiscs()")};
+            else if (locked)
+                steps = {QStringLiteral("BEGIN EXCLUSIVE")};
             else
-                QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER keepDiscs BEFORE DELETE ON archiv00 "
-                                                          "BEGIN SELECT RAISE(ABORT, 'Scheiben gesperrt'); END")));
+                steps = {QStringLiteral("CREATE TRIGGER keepDiscs BEFORE DELETE ON archiv00 "
+                                        "BEGIN SELECT RAISE(ABORT, 'Scheiben gesperrt'); END")};
+            QSqlQuery q(db);
+            for (const QString& step : std::as_const(steps))
+                QVERIFY2(q.exec(step), qPrintable(q.lastError().text()));
         }
 
         f.dialogs.confirmAnswers.enqueue(true);
