@@ -318,6 +318,55 @@ private slots:
         QVERIFY(f.dialogs.errors.isEmpty());
     }
 
+    // Names another workstation gives in the settings record come with the live view and are
+    // taken at the next page change, as this workstation's own are.
+    void captionsFollowAnotherWorkstationsSettings_data()
+    {
+        QTest::addColumn<bool>("typingHere"); // this workstation has an unsaved name in the record
+        QTest::newRow("settings record at rest") << false;
+        QTest::newRow("another name typed here") << true;
+    }
+
+    void captionsFollowAnotherWorkstationsSettings()
+    {
+        QFETCH(bool, typingHere);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        DataModule other(f.context.paths.database);
+        other.DataModuleCreate();
+        QStringList fields = {QStringLiteral("a1"), QStringLiteral("c2"), QStringLiteral("d3")};
+        if (typingHere) {
+            f.data->MSVariablen->setValue(QStringLiteral("a2"), nameFor(QStringLiteral("a2")));
+            fields.append(QStringLiteral("a2"));
+        }
+        QList<std::pair<const char*, QVariant>> names;
+        for (const char* field : {"a1", "c2", "d3"})
+            names.append({field, nameFor(QLatin1String(field))});
+        setSettings(other.MSVariablen, names);
+        TableObject* settings = f.data->MSVariablen;
+        QTRY_COMPARE_WITH_TIMEOUT(settings->valueAt(0, settings->fieldIndex(QStringLiteral("d3"))).toString(),
+                                  nameFor(QStringLiteral("d3")), 2000);
+        // The setup page's editors show the new name too, and keep what is typed here.
+        for (const QString& field : std::as_const(fields))
+            QCOMPARE(f.window->findChild<QLineEdit*>(QStringLiteral("cxDBTextEdit") + field)->text(), nameFor(field));
+
+        f.window->cxPageControl1->setCurrentIndex(MainWindow::DiscsPage);
+        int checked = 0;
+        for (const Relabelled& r : relabelled()) {
+            const QString field = QLatin1String(r.field);
+            if (!fields.contains(field))
+                continue;
+            QCOMPARE(shownText(f, r), QString::fromUtf8(r.text).arg(nameFor(field)));
+            ++checked;
+        }
+        QCOMPARE(checked, typingHere ? 13 : 9);
+        // Both workstations' names are stored.
+        for (const QString& field : std::as_const(fields))
+            QCOMPARE(storedSetting(*f.data, qPrintable(field)).toString(), nameFor(field));
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
+    }
+
     void textsThatAreNotRelabelled()
     {
         WindowFixture f;
