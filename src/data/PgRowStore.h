@@ -45,5 +45,6 @@ private:
     bool m_lost = false;
     QString m_table;
     QString m_select;
+    QString m_insertSql;
     std::map<QString, QSqlQuery> m_statements;
 };
