@@ -147,6 +147,9 @@ QSqlDatabase openServer(const QString& location, const QString& connectionName)
     QSqlQuery q(db);
     // Messages of the server in a form the program can sort out; times as the workstation reads them.
     q.exec(QStringLiteral("SET client_min_messages = warning"));
+    // A statement that meets another workstation's lock fails after a moment, as SQLite's busy
+    // timeout does, instead of freezing the window until that workstation lets go.
+    q.exec(QStringLiteral("SET lock_timeout = '1500ms'"));
     return db;
 }
 

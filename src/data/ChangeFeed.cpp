@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 namespace {
 
@@ -24,6 +25,9 @@ ChangeFeed::ChangeFeed(const QString& connectionName, const QList<TableObject*>&
         m_tables.insert(table->tableName().toLower(), table);
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &ChangeFeed::poll);
+    m_id = QSysInfo::machineHostName() + QLatin1Char('/') + connectionName;
+    m_heartbeat.setInterval(heartbeatMs);
+    connect(&m_heartbeat, &QTimer::timeout, this, &ChangeFeed::heartbeat);
 }
 
 ChangeFeed::~ChangeFeed()
@@ -46,16 +50,16 @@ void ChangeFeed::start()
     QSqlDatabase database = db();
     const QString log = changeLogTable();
     QSqlQuery q(database);
-    if (isSqlite())
-        q.exec(QStringLiteral("DELETE FROM %1 WHERE zeit < strftime('%Y-%m-%dT%H:%M:%S', 'now', '-1 day')").arg(log));
-    else
-        q.exec(QStringLiteral("DELETE FROM %1 WHERE zeit < localtimestamp - interval '1 day'").arg(log));
     if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(nr), 0) FROM %1").arg(log)) || !q.next())
         throw OrdnixError(QStringLiteral("Die Liste der Änderungen im Katalog kann nicht gelesen werden:\n%1")
                               .arg(q.lastError().text()));
     m_position = q.value(0).toLongLong();
     q.finish();
     m_running = true;
+    if (m_recording) {
+        heartbeat();
+        m_heartbeat.start();
+    }
     if (isSqlite()) {
         if (q.exec(QStringLiteral("PRAGMA data_version")) && q.next())
             m_dataVersion = q.value(0).toLongLong();
@@ -78,12 +82,51 @@ void ChangeFeed::stop()
         return;
     m_running = false;
     m_timer.stop();
+    m_heartbeat.stop();
     QSqlDatabase database = db();
+    if (m_recording && database.isOpen()) {
+        QSqlQuery q(database);
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE kennung = ?").arg(workstationTable()));
+        q.addBindValue(m_id);
+        q.exec(); // an entry left behind by a lost connection ages out
+    }
     if (database.isValid() && database.driver() && !isSqlite()) {
         disconnect(database.driver(), &QSqlDriver::notification, this, &ChangeFeed::notified);
         if (database.isOpen())
             database.driver()->unsubscribeFromNotification(changeChannel());
     }
+}
+
+void ChangeFeed::heartbeat()
+{
+    if (!m_running || !m_recording)
+        return;
+    const bool lite = isSqlite();
+    const QString now =
+        lite ? QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', 'now')") : QStringLiteral("localtimestamp");
+    const auto before = [lite](int seconds) {
+        return lite ? QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', 'now', '-%1 seconds')").arg(seconds)
+                    : QStringLiteral("(localtimestamp - interval '%1 seconds')").arg(seconds);
+    };
+    constexpr int day = 24 * 60 * 60;
+    const QString readers = workstationTable();
+    const QString log = changeLogTable();
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO %1 (kennung, position, gesehen) VALUES (?, ?, %2) ON CONFLICT (kennung) "
+                             "DO UPDATE SET position = excluded.position, gesehen = excluded.gesehen")
+                  .arg(readers, now));
+    q.addBindValue(m_id);
+    q.addBindValue(m_position);
+    // A failure (a lost connection, a locked file) waits for the next beat: only the pruning waits.
+    if (!q.exec())
+        return;
+    q.exec(QStringLiteral("DELETE FROM %1 WHERE gesehen < %2").arg(readers, before(day)));
+    // The entry at the lowest position stays: a workstation finds the entry it has read up to still
+    // in the log, so a gap in the numbers is never taken for a missing part. The newest entry stays
+    // too, so that an emptied log still shows how far it went.
+    q.exec(QStringLiteral("DELETE FROM %1 WHERE nr < (SELECT MIN(position) FROM %2 WHERE gesehen >= %3) "
+                          "OR (zeit < %4 AND nr < (SELECT MAX(nr) FROM %1))")
+               .arg(log, readers, before(aliveSeconds), before(day)));
 }
 
 void ChangeFeed::poll()

@@ -22,15 +22,25 @@ public:
     ChangeFeed(const QString& connectionName, const QList<TableObject*>& tables, QObject* parent = nullptr);
     ~ChangeFeed() override;
 
-    // Starts from the newest entry, after pruning entries older than a day.
+    // Whether this workstation enters its position in the catalogue, so that the log is kept for
+    // it, and prunes the log; off for a catalogue that cannot be written. Before start().
+    void setRecording(bool on) { m_recording = on; }
+    // Starts from the newest entry.
     void start();
+    // Stops reading; a recording workstation takes its entry out of the catalogue.
     void stop();
+    // Enters the position read up to, with the time, and prunes the log: entries older than the
+    // lowest position among the workstations seen in the last aliveSeconds, and entries older than
+    // a day. Runs every heartbeatMs while recording.
+    void heartbeat();
     // Reads the entries after the position and applies them; the whole tables when that part of
     // the log is gone. Returns the number of rows taken in.
     int catchUp();
     qint64 position() const { return m_position; }
 
     static constexpr int pollMs = 250;
+    static constexpr int heartbeatMs = 60 * 1000;
+    static constexpr int aliveSeconds = 5 * 60;
 
 signals:
     void changesTakenIn(int rows);
@@ -45,7 +55,10 @@ private:
 
     QString m_connection;
     QHash<QString, TableObject*> m_tables; // by lower-case table name
+    QString m_id;                          // this workstation's entry among the log's readers
     QTimer m_timer;
+    QTimer m_heartbeat;
+    bool m_recording = false;
     qint64 m_position = 0;
     qint64 m_dataVersion = -1;
     bool m_running = false;

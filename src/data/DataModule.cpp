@@ -96,6 +96,7 @@ void DataModule::DataModuleCreate()
         table->open();
     if (!m_feed && m_report.version >= 2) {
         m_feed = std::make_unique<ChangeFeed>(m_connection, m_tables);
+        m_feed->setRecording(!m_readOnly && m_report.version >= 4);
         m_feed->start();
     }
 }

@@ -273,17 +273,19 @@ QVariant PgRowStore::readField(qint64 rowId, int field)
 
 qint64 PgRowStore::insert(const QList<QVariant>& values)
 {
-    QStringList names, marks;
-    for (const FieldDef& field : m_def.fields) {
-        if (field.type == FieldType::Counter)
-            continue;
-        names.append(name(field.name));
-        marks.append(QStringLiteral("?"));
+    // The statement's text is made once: a run of posts spends its time on the server, not here.
+    if (m_insertSql.isEmpty()) {
+        QStringList names, marks;
+        for (const FieldDef& field : m_def.fields) {
+            if (field.type == FieldType::Counter)
+                continue;
+            names.append(name(field.name));
+            marks.append(QStringLiteral("?"));
+        }
+        m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
+                          .arg(m_table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     }
-    QSqlQuery& query = prepared(QStringLiteral("insert"),
-                                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
-                                    .arg(m_table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                                QStringLiteral("Das Speichern"));
+    QSqlQuery& query = prepared(QStringLiteral("insert"), m_insertSql, QStringLiteral("Das Speichern"));
     int pos = 0;
     for (int i = 0; i < m_def.fields.size(); ++i) {
         if (m_def.fields[i].type != FieldType::Counter)
@@ -304,17 +306,21 @@ WriteOutcome PgRowStore::update(qint64 rowId, const QList<int>& changed, const Q
                                 const QList<QVariant>& read)
 {
     QString mask = QStringLiteral("update ");
-    QStringList sets, conditions{QStringLiteral("rowid = ?")};
-    for (int i : changed) {
+    for (int i : changed)
         mask += QString::number(i) + QLatin1Char(',');
-        sets.append(name(m_def.fields[i].name) + QLatin1String(" = ?"));
-        if (m_def.fields[i].type != FieldType::Blob)
-            conditions.append(name(m_def.fields[i].name) + QLatin1String(" IS NOT DISTINCT FROM ?"));
+    reconnectIfLost();
+    QString sql;
+    if (!m_statements.contains(mask)) {
+        QStringList sets, conditions{QStringLiteral("rowid = ?")};
+        for (int i : changed) {
+            sets.append(name(m_def.fields[i].name) + QLatin1String(" = ?"));
+            if (m_def.fields[i].type != FieldType::Blob)
+                conditions.append(name(m_def.fields[i].name) + QLatin1String(" IS NOT DISTINCT FROM ?"));
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(m_table, sets.join(QLatin1Char(',')), conditions.join(QLatin1String(" AND ")));
     }
-    QSqlQuery& query = prepared(mask,
-                                QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                    .arg(m_table, sets.join(QLatin1Char(',')), conditions.join(QLatin1String(" AND "))),
-                                QStringLiteral("Das Speichern"));
+    QSqlQuery& query = prepared(mask, sql, QStringLiteral("Das Speichern"));
     int pos = 0;
     for (int i : changed)
         query.bindValue(pos++, databaseValue(i, values[i]));

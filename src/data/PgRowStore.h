@@ -48,5 +48,6 @@ private:
     QString m_table;
     QStringList m_columns; // what is read of each field: the key first, pictures and absent fields as NULL
     QString m_select;
+    QString m_insertSql;
     std::map<QString, QSqlQuery> m_statements;
 };

@@ -364,6 +364,19 @@ QStringList stepFileHealth(Backend backend)
     return s;
 }
 
+// Version 4: the workstations that read the change log, with the entry each has read up to, so
+// that the log is pruned only behind the slowest of them.
+QStringList stepWorkstations(Backend backend)
+{
+    if (backend == Backend::Sqlite)
+        return {QStringLiteral("CREATE TABLE %1 (kennung TEXT PRIMARY KEY, position INTEGER NOT NULL, "
+                               "gesehen TEXT NOT NULL)")
+                    .arg(workstationTable())};
+    return {QStringLiteral("CREATE TABLE %1 (kennung text PRIMARY KEY, position bigint NOT NULL, "
+                           "gesehen timestamp NOT NULL)")
+                .arg(workstationTable())};
+}
+
 } // namespace
 
 QStringList baseSchemaStatements(Backend backend)
@@ -395,7 +408,7 @@ QStringList baseSchemaStatements(Backend backend)
 
 QList<UpgradeStep> upgradeSteps(Backend backend)
 {
-    return {{2, stepSharedUse(backend)}, {3, stepFileHealth(backend)}};
+    return {{2, stepSharedUse(backend)}, {3, stepFileHealth(backend)}, {4, stepWorkstations(backend)}};
 }
 
 QStringList schemaStatements(Backend backend)
@@ -443,6 +456,11 @@ QString sqlName(Backend backend, const QString& name)
 QString changeLogTable()
 {
     return QStringLiteral("ordnix_aenderungen");
+}
+
+QString workstationTable()
+{
+    return QStringLiteral("ordnix_arbeitsplaetze");
 }
 
 QString changeChannel()

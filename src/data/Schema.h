@@ -50,7 +50,7 @@ enum class Backend
 
 // The version a catalogue made by this program carries. Every change to the tables after the
 // first release is one step in upgradeSteps(), and nothing else changes a catalogue's layout.
-constexpr int catalogueSchemaVersion = 3;
+constexpr int catalogueSchemaVersion = 4;
 
 // The statements that made the catalogue's tables in the first release (version 1).
 QStringList baseSchemaStatements(Backend backend);
@@ -79,6 +79,8 @@ QString sqlName(Backend backend, const QString& name);
 
 // The table of changes the triggers keep for the other workstations' live view.
 QString changeLogTable();
+// The workstations reading the change log: each one's position in it and when it was last seen.
+QString workstationTable();
 // The NOTIFY channel that carries the changes on a server.
 QString changeChannel();
 

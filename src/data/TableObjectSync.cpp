@@ -124,6 +124,9 @@ void TableObject::applyStoredChange(qint64 rowId)
                     m_buffer[i] = stored->values[i];
             }
             emitRowChanged(row);
+            // The record's editors show those values too; a typed one they leave as it is.
+            if (!m_quiet)
+                emit recordChanged();
         }
         return;
     }

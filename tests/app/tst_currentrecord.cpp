@@ -5,6 +5,7 @@
 #include "gridtools/NavigatorBar.h"
 #include "images/ImagePage.h"
 #include "platform/FileUrl.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -107,7 +108,9 @@ class TestCurrentRecord : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     void oneRecordThroughout_data();
     void oneRecordThroughout();

@@ -7,6 +7,7 @@
 #include "gridtools/PictureField.h"
 #include "images/ImagePage.h"
 #include "platform/FileUrl.h"
+#include "support/Backends.h"
 #include "support/PlainConnection.h"
 #include "support/WindowFixture.h"
 
@@ -122,6 +123,14 @@ QVariant stored(const QString& database, const QString& sql)
     return rows.isEmpty() ? QVariant(QStringLiteral("<keine Zeile>")) : rows.first().first();
 }
 
+// The test's SQLite statements in the server's words where these differ.
+QString portable(QString sql)
+{
+    if (Backends::onServer())
+        sql.replace(u"char(13, 10)"_s, u"chr(13) || chr(10)"_s).replace(u"char(13)"_s, u"chr(13)"_s);
+    return sql;
+}
+
 PictureField* chinField(WindowFixture& f)
 {
     return f.window->findChild<PictureField*>(QStringLiteral("cxDBImagechin"));
@@ -134,7 +143,14 @@ class TestEditors : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        ORDNIX_INIT_BACKEND();
+        if (Backends::onServer() && QTest::currentTestFunction() == QByteArrayLiteral("readOnlyCatalogue"))
+            QSKIP("opening read-only is a matter of a catalogue file");
+    }
 
     // Values an editor cannot hold as they are: showing them, page changes, activations and the
     // end of the program leave them as stored.
@@ -149,10 +165,9 @@ private slots:
             << u"UPDATE Variablen SET HTMLBreite = 10"_s << u"SELECT HTMLBreite FROM Variablen"_s << QVariant(10);
         QTest::newRow("notes with CR LF line breaks")
             << u"UPDATE Bilddaten SET Hinweise = 'Zeile 1' || char(13, 10) || 'Zeile 2'"_s
-            << u"SELECT hex(Hinweise) FROM Bilddaten"_s << QVariant(QByteArray("Zeile 1\r\nZeile 2").toHex().toUpper());
-        QTest::newRow("translation with a lone CR")
-            << u"UPDATE Bilddaten SET engl = 'a' || char(13) || 'b'"_s << u"SELECT hex(engl) FROM Bilddaten"_s
-            << QVariant(QByteArray("a\rb").toHex().toUpper());
+            << u"SELECT Hinweise FROM Bilddaten"_s << QVariant(u"Zeile 1\r\nZeile 2"_s);
+        QTest::newRow("translation with a lone CR") << u"UPDATE Bilddaten SET engl = 'a' || char(13) || 'b'"_s
+                                                    << u"SELECT engl FROM Bilddaten"_s << QVariant(u"a\rb"_s);
         QTest::newRow("make missing from its lookup list")
             << u"UPDATE Bilddaten SET Automarke = 'Unbekannt'"_s << u"SELECT count(*) FROM Typen"_s << QVariant(0);
     }
@@ -165,7 +180,7 @@ private slots:
         QTemporaryDir dir;
         auto f = std::make_unique<WindowFixture>([&](DataModule& d) {
             pictures(dir.path(), 2)(d);
-            d.execute(setUp);
+            d.execute(portable(setUp));
             for (TableObject* table : d.tables())
                 table->refresh();
         });
@@ -207,7 +222,7 @@ private slots:
             << u"SELECT Anzahl FROM archiv00"_s << u"12 von 20"_s;
         QTest::newRow("song text with CR LF")
             << u"cxGrid3"_s << u"Songtext"_s << u"UPDATE Archiv01 SET Songtext = 'a' || char(13, 10) || 'b'"_s
-            << u"SELECT hex(Songtext) FROM Archiv01"_s << u"610D0A62"_s;
+            << u"SELECT Songtext FROM Archiv01"_s << u"a\r\nb"_s;
     }
 
     void gridEditorsLeftUntouchedWriteNothing()
@@ -222,7 +237,7 @@ private slots:
             pictures(dir.path(), 1)(d);
             d.execute(u"INSERT INTO archiv00 (recnr, Name, Anzahl) VALUES (1, 'Disc', '1 von 1')"_s);
             d.execute(u"INSERT INTO Archiv01 (fortlfnr, recnr, Titel) VALUES (1, 1, 'Lied')"_s);
-            d.execute(setUp);
+            d.execute(portable(setUp));
             for (TableObject* table : d.tables())
                 table->refresh();
         });

@@ -8,6 +8,7 @@
 #include "gridtools/LookupCombo.h"
 #include "images/ImagePage.h"
 #include "media/MediaPage.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractItemDelegate>
@@ -96,19 +97,41 @@ struct Probe
 
     explicit Probe(const QString& path)
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            db.open();
+        Catalogue::openConnection(path, name);
+        if (Backends::onServer()) {
+            exec("CREATE TABLE hits (rowid serial, name text)");
+            exec("CREATE FUNCTION hit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "INSERT INTO hits (name) VALUES (NEW.dateiname); RETURN NULL; END $$");
+            exec("CREATE TRIGGER hitBild AFTER UPDATE ON bilddaten FOR EACH ROW EXECUTE FUNCTION hit()");
+            exec("CREATE TRIGGER hitMedia AFTER UPDATE ON media FOR EACH ROW EXECUTE FUNCTION hit()");
+        } else {
+            exec("CREATE TABLE hits (name TEXT)");
+            exec("CREATE TRIGGER hitBild AFTER UPDATE ON Bilddaten BEGIN INSERT INTO hits VALUES (NEW.Dateiname); END");
+            exec("CREATE TRIGGER hitMedia AFTER UPDATE ON Media BEGIN INSERT INTO hits VALUES (NEW.Dateiname); END");
         }
-        exec("CREATE TABLE hits (name TEXT)");
-        exec("CREATE TRIGGER hitBild AFTER UPDATE ON Bilddaten BEGIN INSERT INTO hits VALUES (NEW.Dateiname); END");
-        exec("CREATE TRIGGER hitMedia AFTER UPDATE ON Media BEGIN INSERT INTO hits VALUES (NEW.Dateiname); END");
     }
     ~Probe()
     {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
+    }
+
+    // Makes the table refuse a row: event INSERT or UPDATE, row NEW or OLD, whose field holds value.
+    void refuse(const char* event, const char* table, const char* row, const char* field, const char* value) const
+    {
+        const QString when =
+            QStringLiteral("%1.%2 = '%3'").arg(QLatin1String(row), QLatin1String(field), QLatin1String(value));
+        if (Backends::onServer()) {
+            exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "RAISE EXCEPTION 'gesperrt'; END $$");
+            exec(qPrintable(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) "
+                                           "EXECUTE FUNCTION refuse()")
+                                .arg(QLatin1String(event), QLatin1String(table), when)));
+        } else {
+            exec(qPrintable(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 WHEN %3 "
+                                           "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END")
+                                .arg(QLatin1String(event), QLatin1String(table), when)));
+        }
     }
 
     void exec(const char* sql) const
@@ -142,7 +165,7 @@ struct Probe
             .value(0)
             .toString();
     }
-    int count(const QString& table, const QString& where = QStringLiteral("1")) const
+    int count(const QString& table, const QString& where = QStringLiteral("TRUE")) const
     {
         return column(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).value(0).toInt();
     }
@@ -228,6 +251,8 @@ class TestGridTools : public QObject
     };
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
+    void init() { ORDNIX_INIT_BACKEND(); }
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
@@ -366,8 +391,7 @@ private slots:
     {
         WindowFixture f(tenPictures);
         Probe probe(f.context.paths.database);
-        probe.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Bilddaten WHEN OLD.Dateiname = 'p04' "
-                   "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+        probe.refuse("UPDATE", "Bilddaten", "OLD", "Dateiname", "p04");
         CatalogueGrid* grid = f.window->imagePage->cxGrid1;
         grid->setSortKeys({{QStringLiteral("Dateiname"), Qt::AscendingOrder}});
 
@@ -517,8 +541,7 @@ private slots:
     {
         WindowFixture f(tenPictures);
         Probe probe(f.context.paths.database);
-        probe.exec("CREATE TRIGGER refuse BEFORE INSERT ON Typen WHEN NEW.Typen = 'Verboten' "
-                   "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+        probe.refuse("INSERT", "Typen", "NEW", "Typen", "Verboten");
         CatalogueGrid* grid = f.window->imagePage->cxGrid1;
 
         typeIntoCell(grid, 0, QStringLiteral("Automarke"), QStringLiteral("Verboten"));
@@ -639,8 +662,7 @@ private slots:
                 addMedia(d, QStringLiteral("file:///Rock/"), QLatin1String(name));
         });
         Probe probe(f.context.paths.database);
-        probe.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Media WHEN OLD.Dateiname = 'm3' "
-                   "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+        probe.refuse("UPDATE", "Media", "OLD", "Dateiname", "m3");
         QProgressBar* bar = f.window->mediaPage->LMDProgress2;
 
         runCommand(f, "dxBarButton4", MainWindow::MediaFilesPage);

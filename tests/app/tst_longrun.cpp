@@ -6,6 +6,7 @@
 #include "images/ImagePage.h"
 #include "media/MediaPage.h"
 #include "platform/FileUrl.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -85,7 +86,9 @@ class TestLongRun : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     // A run stopped by its button or Esc ends after the item at hand: what was posted stays,
     // the rest is untouched, nothing half-made remains, and the label tells how far it came.

@@ -7,6 +7,7 @@
 #include "gridtools/LookupCombo.h"
 #include "images/ImagePage.h"
 #include "platform/FileUrl.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -279,7 +280,9 @@ class TestSetup : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     void captionsFollowTheSettingsRecord_data()
     {
@@ -313,6 +316,55 @@ private slots:
         if (entry)
             QCOMPARE(entry->statusTip(), designHint);
         QVERIFY(f.dialogs.errors.isEmpty());
+    }
+
+    // Names another workstation gives in the settings record come with the live view and are
+    // taken at the next page change, as this workstation's own are.
+    void captionsFollowAnotherWorkstationsSettings_data()
+    {
+        QTest::addColumn<bool>("typingHere"); // this workstation has an unsaved name in the record
+        QTest::newRow("settings record at rest") << false;
+        QTest::newRow("another name typed here") << true;
+    }
+
+    void captionsFollowAnotherWorkstationsSettings()
+    {
+        QFETCH(bool, typingHere);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        DataModule other(f.context.paths.database);
+        other.DataModuleCreate();
+        QStringList fields = {QStringLiteral("a1"), QStringLiteral("c2"), QStringLiteral("d3")};
+        if (typingHere) {
+            f.data->MSVariablen->setValue(QStringLiteral("a2"), nameFor(QStringLiteral("a2")));
+            fields.append(QStringLiteral("a2"));
+        }
+        QList<std::pair<const char*, QVariant>> names;
+        for (const char* field : {"a1", "c2", "d3"})
+            names.append({field, nameFor(QLatin1String(field))});
+        setSettings(other.MSVariablen, names);
+        TableObject* settings = f.data->MSVariablen;
+        QTRY_COMPARE_WITH_TIMEOUT(settings->valueAt(0, settings->fieldIndex(QStringLiteral("d3"))).toString(),
+                                  nameFor(QStringLiteral("d3")), 2000);
+        // The setup page's editors show the new name too, and keep what is typed here.
+        for (const QString& field : std::as_const(fields))
+            QCOMPARE(f.window->findChild<QLineEdit*>(QStringLiteral("cxDBTextEdit") + field)->text(), nameFor(field));
+
+        f.window->cxPageControl1->setCurrentIndex(MainWindow::DiscsPage);
+        int checked = 0;
+        for (const Relabelled& r : relabelled()) {
+            const QString field = QLatin1String(r.field);
+            if (!fields.contains(field))
+                continue;
+            QCOMPARE(shownText(f, r), QString::fromUtf8(r.text).arg(nameFor(field)));
+            ++checked;
+        }
+        QCOMPARE(checked, typingHere ? 13 : 9);
+        // Both workstations' names are stored.
+        for (const QString& field : std::as_const(fields))
+            QCOMPARE(storedSetting(*f.data, qPrintable(field)).toString(), nameFor(field));
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('\n'))));
     }
 
     void textsThatAreNotRelabelled()
@@ -666,14 +718,23 @@ private slots:
         pending->setValue(field, QStringLiteral("getippt"));
         const QString other = QStringLiteral("zweiter-Zugriff");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
-            db.setDatabaseName(f.context.paths.database);
-            QVERIFY(db.open());
-            if (locked)
-                QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QSqlDatabase db = Catalogue::openConnection(f.context.paths.database, other);
+            QStringList steps;
+            if (Backends::onServer() && locked)
+                steps = {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE bilddaten IN EXCLUSIVE MODE")};
+            else if (Backends::onServer())
+                steps = {QStringLiteral("CREATE FUNCTION keepDiscs() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                        "RAISE EXCEPTION 'Scheiben gesperrt'; END $$"),
+                         QStringLiteral("CREATE TRIGGER keepDiscs BEFORE DELETE ON archiv00 FOR EACH ROW EXECUTE "
+                                        "FUNCTION keepDiscs()")};
+            else if (locked)
+                steps = {QStringLiteral("BEGIN EXCLUSIVE")};
             else
-                QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER keepDiscs BEFORE DELETE ON archiv00 "
-                                                          "BEGIN SELECT RAISE(ABORT, 'Scheiben gesperrt'); END")));
+                steps = {QStringLiteral("CREATE TRIGGER keepDiscs BEFORE DELETE ON archiv00 "
+                                        "BEGIN SELECT RAISE(ABORT, 'Scheiben gesperrt'); END")};
+            QSqlQuery q(db);
+            for (const QString& step : std::as_const(steps))
+                QVERIFY2(q.exec(step), qPrintable(q.lastError().text()));
         }
 
         f.dialogs.confirmAnswers.enqueue(true);

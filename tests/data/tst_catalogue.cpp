@@ -237,6 +237,7 @@ private slots:
             QTest::addRow("%s, version 1", backend) << QString::fromLatin1(backend) << false << 1;
             QTest::addRow("%s, version 1 with a file twice", backend) << QString::fromLatin1(backend) << true << 1;
             QTest::addRow("%s, version 2", backend) << QString::fromLatin1(backend) << false << 2;
+            QTest::addRow("%s, version 3", backend) << QString::fromLatin1(backend) << false << 3;
         }
     }
 
@@ -323,6 +324,8 @@ private slots:
                                           "Pruefsumme = '00ff' WHERE Dateiname = 'b.mp3'")));
         QCOMPARE(plain.rows(QStringLiteral("SELECT count(*) FROM Bilddaten WHERE Pruefsumme IS NOT NULL")),
                  (QList<QVariantList>{{0}}));
+        // The list of workstations reading the change log is there, empty.
+        QCOMPARE(plain.rows(QStringLiteral("SELECT count(*) FROM ordnix_arbeitsplaetze")), (QList<QVariantList>{{0}}));
         QCOMPARE(report.notes.size(), duplicates ? 1 : 0);
         if (duplicates) {
             QVERIFY2(report.notes.first().contains(QStringLiteral("„Media“")), qPrintable(report.notes.first()));

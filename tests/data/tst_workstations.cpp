@@ -27,6 +27,8 @@ public:
         b.DataModuleCreate();
     }
     QList<QVariantList> rows(const QString& sql) const { return m_plain.rows(sql); }
+    qlonglong number(const QString& sql) const { return m_plain.rows(sql).first().first().toLongLong(); }
+    bool exec(const QString& sql) const { return m_plain.exec(sql); }
     const QString& location() const { return m_location; }
 
 private:
@@ -176,6 +178,68 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(names(a), QStringList{QStringLiteral("c.mp3")}, 2000);
         QCOMPARE(a->recNo(), 0);
         QCOMPARE(a->state(), TableObject::State::Browse);
+    }
+
+    // The log is kept for every workstation that reads it until that one has read it, and no
+    // longer than a day; one whose part of the log is gone reads the tables whole.
+    void logIsPrunedBehindTheSlowestWorkstation()
+    {
+        TwoWorkstations ws;
+        ChangeFeed* a = ws.a.changeFeed();
+        ChangeFeed* b = ws.b.changeFeed();
+        const QString readers = QStringLiteral("SELECT count(*) FROM ordnix_arbeitsplaetze");
+        const QString oldest = QStringLiteral("SELECT MIN(nr) FROM ordnix_aenderungen");
+        QCOMPARE(ws.number(readers), 2);
+        auto add = [&ws](const QString& name) {
+            ws.a.MSMedia->append();
+            ws.a.MSMedia->setValue(QStringLiteral("Dateipfad"), QStringLiteral("file:///m/"));
+            ws.a.MSMedia->setValue(QStringLiteral("Dateiname"), name);
+            ws.a.MSMedia->post();
+        };
+        auto beat = [](ChangeFeed* feed) {
+            feed->catchUp();
+            feed->heartbeat();
+        };
+
+        // Workstation b has not read the three new entries yet: they stay.
+        for (const char* name : {"c.mp3", "d.mp3", "e.mp3"})
+            add(QLatin1String(name));
+        beat(a);
+        QCOMPARE(ws.number(oldest), b->position());
+        QCOMPARE(ws.number(QStringLiteral("SELECT count(*) FROM ordnix_aenderungen WHERE nr > %1").arg(b->position())),
+                 3);
+        // Read by both: only the last entry is left.
+        beat(b);
+        beat(a);
+        QCOMPARE(b->position(), a->position());
+        QCOMPARE(ws.number(oldest), a->position());
+        QCOMPARE(ws.number(QStringLiteral("SELECT count(*) FROM ordnix_aenderungen")), 1);
+
+        // Entries older than a day go even though b has not read them; b then reads the tables whole.
+        add(QStringLiteral("f.mp3"));
+        add(QStringLiteral("g.mp3"));
+        QVERIFY(ws.exec(QStringLiteral("UPDATE ordnix_aenderungen SET zeit = '2000-01-01T00:00:00'")));
+        beat(a);
+        QCOMPARE(ws.number(oldest), a->position());
+        QVERIFY(!names(ws.b.MSMedia).contains(QStringLiteral("f.mp3")));
+        b->catchUp();
+        QCOMPARE(names(ws.b.MSMedia), names(ws.a.MSMedia));
+        QCOMPARE(ws.b.MSMedia->recordCount(), 7);
+
+        // A workstation not seen for a while holds nothing back.
+        b->heartbeat();
+        QVERIFY(ws.exec(QStringLiteral("UPDATE ordnix_arbeitsplaetze SET gesehen = '2000-01-01T00:00:00'")));
+        add(QStringLiteral("h.mp3"));
+        beat(a);
+        QVERIFY(a->position() > b->position());
+        QCOMPARE(ws.number(oldest), a->position());
+        QCOMPARE(ws.number(readers), 1); // b's entry aged out; its next beat enters it again
+        b->heartbeat();
+        QCOMPARE(ws.number(readers), 2);
+
+        // A workstation that closes takes its entry with it.
+        ws.b.DataModuleDestroy();
+        QCOMPARE(ws.number(readers), 1);
     }
 
     void aFileIsCataloguedOnce()

@@ -5,6 +5,7 @@
 #include "media/MediaPage.h"
 #include "platform/FileUrl.h"
 #include "platform/VolumeLabel.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -64,7 +65,9 @@ class TestDiscScan : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     void scanMakesOneDiscWithItsFilesNumbered()
     {

@@ -2,6 +2,7 @@
 #include "gridtools/CatalogueGrid.h"
 #include "images/ImagePage.h"
 #include "platform/CodePage.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -46,7 +47,9 @@ class TestImageCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     void commandsImportPictures_data()
     {

@@ -1,6 +1,7 @@
 #include "PictureFixtures.h"
 #include "images/ImagePage.h"
 #include "platform/FileUrl.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QDir>
@@ -53,7 +54,9 @@ class TestTreeImport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     // Folder by folder in sorted order, the program's own thumbnail folders and links back into
     // the tree passed over, failures listed without ending the run, no gallery pages.

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileUrl.h"
 #include "platform/Fingerprint.h"
+#include "support/Backends.h"
 #include "support/WindowFixture.h"
 
 #include <QApplication>
@@ -100,7 +101,9 @@ class TestMediaScan : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Backends::addRows(); }
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { ORDNIX_INIT_BACKEND(); }
 
     void scan_data()
     {
@@ -343,8 +346,15 @@ private slots:
         WindowFixture f([](DataModule& d) {
             chooseType(d, QStringLiteral("*.mp3"));
             QSqlQuery q(d.database());
-            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Media WHEN NEW.Dateiname = 'c.mp3' "
-                                          "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END")));
+            if (Backends::onServer()) {
+                QVERIFY(q.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                              "RAISE EXCEPTION 'abgelehnt'; END $$")));
+                QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON media FOR EACH ROW "
+                                              "WHEN (NEW.dateiname = 'c.mp3') EXECUTE FUNCTION refuse()")));
+            } else {
+                QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Media WHEN NEW.Dateiname = "
+                                              "'c.mp3' BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END")));
+            }
         });
         QTemporaryDir tree;
         makeFiles(tree.path(),

@@ -5,6 +5,7 @@
 #include "data/Catalogue.h"
 #include "data/DataModule.h"
 #include "platform/Context.h"
+#include "support/Backends.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -19,9 +20,10 @@ public:
     QDateTime now() const override { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); }
 };
 
-// A fresh catalogue in a temporary folder, its data module, and a main window with scripted
-// dialogs, a recording shell opener and a fixed clock. fill runs on the open data module before
-// the window is built; with readOnly the catalogue is then opened again, read-only.
+// A fresh catalogue of the current backend (a file in a temporary folder, or a new database on
+// the test's PostgreSQL server), its data module, and a main window with scripted dialogs, a
+// recording shell opener and a fixed clock. fill runs on the open data module before the window
+// is built; with readOnly the catalogue is then opened again, read-only.
 struct WindowFixture
 {
     QTemporaryDir dir;
@@ -41,6 +43,8 @@ struct WindowFixture
         context.clock = &clock;
         context.driveDoor = &driveDoor;
         CommandGuard::setReporter(&dialogs);
+        if (Backends::onServer())
+            context.paths.database = Backends::newLocation(dir);
         Catalogue::create(context.paths.database);
         data = std::make_unique<DataModule>(context.paths.database);
         data->DataModuleCreate();
