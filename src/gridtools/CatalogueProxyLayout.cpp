@@ -1,0 +1,243 @@
+// CatalogueProxy: the group tree over the ordered rows and the flat list of rows shown.
+
+#include "gridtools/CatalogueModels.h"
+
+#include "data/TableObject.h"
+#include "gridtools/CatalogueProxyNode.h"
+#include "gridtools/GridCollation.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+using namespace CatalogueProxyDetail;
+
+// --- groups and the flat list ----------------------------------------------------------------
+
+QString CatalogueProxy::pathSegment(int level, const QVariant& key) const
+{
+    QString segment = QLatin1Char('\x1f') + QString::number(m_groupKeys[level - 1].first) + QLatin1Char(':');
+    if (!key.isValid() || key.isNull())
+        return segment + QLatin1Char('-');
+    if (key.typeId() == QMetaType::QString)
+        return segment + QLatin1Char('s') + key.toString();
+    return segment + QLatin1Char('n') + QString::number(key.typeId()) + QLatin1Char(':') + key.toString();
+}
+
+void CatalogueProxy::buildTree()
+{
+    const quint64 generation = ++buildGeneration;
+    m_root->children.clear();
+    m_root->begin = 0;
+    m_root->end = int(m_order.size());
+    m_root->builtIn = generation;
+    if (!m_groupKeys.isEmpty())
+        buildLevel(m_root.get(), 1, 0, int(m_order.size()));
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (it.value()->builtIn != generation) {
+            m_dead.push_back(it.value());
+            it = m_nodes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CatalogueProxy::buildLevel(Node* parent, int level, int begin, int end)
+{
+    const std::vector<QVariant>& keys = m_keys[level - 1];
+    const bool innermost = level == m_groupKeys.size();
+    int i = begin;
+    while (i < end) {
+        const QVariant& key = keys[m_order[i]];
+        int j = i + 1;
+        while (j < end && GridCollation::compare(keys[m_order[j]], key) == 0)
+            ++j;
+        const QString path = parent->path + pathSegment(level, key);
+        Node*& node = m_nodes[path];
+        if (!node) {
+            node = new Node;
+            node->path = path;
+            node->expanded = m_expanded.contains(path);
+        }
+        node->parent = parent;
+        node->level = level;
+        node->key = key;
+        node->begin = i;
+        node->end = j;
+        node->builtIn = buildGeneration;
+        node->children.clear();
+        parent->children.push_back(node);
+        if (!innermost)
+            buildLevel(node, level + 1, i, j);
+        i = j;
+    }
+}
+
+bool CatalogueProxy::hasFooter(const Node* node) const
+{
+    if (m_groupFooters == GroupFooterMode::Hidden || m_groupSummaries.isEmpty() || node->level < 1)
+        return false;
+    return m_footerLinks.isEmpty() || m_footerLinks.contains(m_groupKeys[node->level - 1].first);
+}
+
+std::vector<CatalogueProxy::Entry> CatalogueProxy::flatten()
+{
+    ++flattenGeneration;
+    std::vector<Entry> out;
+    out.reserve(m_flat.size() + 16);
+    if (m_groupKeys.isEmpty()) {
+        for (int r : m_order)
+            out.push_back({RowKind::Data, r, nullptr});
+    } else {
+        flattenNode(m_root.get(), out);
+    }
+    if (m_pendingRow >= 0)
+        out.push_back({RowKind::Data, m_pendingRow, nullptr});
+    return out;
+}
+
+void CatalogueProxy::flattenNode(const Node* node, std::vector<Entry>& out)
+{
+    const int depth = int(m_groupKeys.size());
+    for (Node* child : node->children) {
+        child->shownIn = flattenGeneration;
+        child->row = int(out.size());
+        child->footerRow = -1;
+        out.push_back({RowKind::Group, -1, child});
+        if (child->expanded) {
+            if (child->level == depth) {
+                for (int i = child->begin; i < child->end; ++i)
+                    out.push_back({RowKind::Data, m_order[i], nullptr});
+            } else {
+                flattenNode(child, out);
+            }
+        }
+        if (hasFooter(child) && (child->expanded || m_groupFooters == GroupFooterMode::Always)) {
+            child->footerRow = int(out.size());
+            out.push_back({RowKind::GroupFooter, -1, child});
+        }
+    }
+}
+
+void CatalogueProxy::indexSources()
+{
+    m_rowOfSource.assign(m_source->rowCount(), -1);
+    for (size_t i = 0; i < m_flat.size(); ++i) {
+        const Entry& e = m_flat[i];
+        if (e.kind == RowKind::Data && e.row >= 0 && e.row < int(m_rowOfSource.size()))
+            m_rowOfSource[e.row] = int(i);
+    }
+}
+
+void CatalogueProxy::dropDeadNodes()
+{
+    for (Node* node : m_dead)
+        delete node;
+    m_dead.clear();
+}
+
+// Makes the shown rows those of target, which differs from them in one stretch: a record that
+// went away, a group that opened. Everything else keeps its place.
+void CatalogueProxy::apply(const std::vector<Entry>& target)
+{
+    const Diff d = diffOf(m_flat, target);
+    if (d.removed > 0) {
+        beginRemoveRows({}, int(d.at), int(d.at + d.removed - 1));
+        m_flat.erase(m_flat.begin() + d.at, m_flat.begin() + d.at + d.removed);
+        indexSources();
+        endRemoveRows();
+    }
+    if (d.inserted > 0) {
+        beginInsertRows({}, int(d.at), int(d.at + d.inserted - 1));
+        m_flat.insert(m_flat.begin() + d.at, target.begin() + d.at, target.begin() + d.at + d.inserted);
+        indexSources();
+        endInsertRows();
+        const auto added = m_flat.begin() + d.at;
+        if (std::any_of(added, added + d.inserted, [](const Entry& e) { return e.kind == RowKind::Group; }))
+            emit groupRowsInserted(int(d.at), int(d.at + d.inserted - 1));
+    }
+}
+
+void CatalogueProxy::publish()
+{
+    apply(flatten());
+    afterChange();
+}
+
+void CatalogueProxy::afterChange()
+{
+    dropDeadNodes();
+    ++m_sumGeneration;
+    // Counts of the groups around the change are shown in group rows and footers.
+    if (!m_groupKeys.isEmpty() && !m_flat.empty())
+        emit dataChanged(index(0, 0), index(int(m_flat.size()) - 1, columnCount() - 1));
+    emit summariesChanged();
+}
+
+// Rearranges every row at once, keeping the rows that the view remembers (selection, current
+// row) on the records and groups they showed.
+void CatalogueProxy::relayout(const std::function<void()>& change)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<Entry> remembered;
+    remembered.reserve(before.size());
+    for (const QModelIndex& index : before)
+        remembered.push_back(index.row() >= 0 && index.row() < int(m_flat.size()) ? m_flat[index.row()] : Entry{});
+
+    change();
+    buildTree();
+    m_flat = flatten();
+    indexSources();
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const Entry& e = remembered[i];
+        int row = -1;
+        if (e.kind == RowKind::Data)
+            row = rowOf(e.row);
+        else if (e.node && e.node->builtIn == buildGeneration && e.node->shownIn == flattenGeneration)
+            row = e.kind == RowKind::Group ? e.node->row : e.node->footerRow;
+        after.append(row >= 0 ? index(row, before[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    ++m_sumGeneration;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    dropDeadNodes();
+    emit rowsRelaidOut();
+    emit summariesChanged();
+}
+
+void CatalogueProxy::setExpanded(int row, bool expanded)
+{
+    if (kind(row) != RowKind::Group)
+        return;
+    Node* node = m_flat[row].node;
+    if (node->expanded == expanded)
+        return;
+    node->expanded = expanded;
+    if (expanded)
+        m_expanded.insert(node->path);
+    else
+        m_expanded.remove(node->path);
+    publish();
+}
+
+void CatalogueProxy::setAllExpanded(bool expanded)
+{
+    if (m_groupKeys.isEmpty())
+        return;
+    relayout([&] {
+        if (!expanded)
+            m_expanded.clear();
+        for (Node* node : std::as_const(m_nodes)) {
+            node->expanded = expanded;
+            if (expanded)
+                m_expanded.insert(node->path);
+        }
+    });
+}
