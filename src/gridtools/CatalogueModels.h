@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -147,10 +148,24 @@ private:
         }
     };
 
+    // The values of one column that sorting, grouping or filtering looks at, as a number per
+    // source row. Equal values share one number, and numbers below ranked follow the grid's order
+    // of their values, so that sorting and grouping compare numbers only.
+    struct ValueColumn
+    {
+        std::vector<int> ids;         // per source row: its value's number, -1 when empty
+        std::vector<QVariant> values; // per number
+        int ranked = 0;               // values[0, ranked) are in order; later ones came with edits
+    };
+
     // Sorting and grouping
     void rebuildKeyColumns();
+    ValueColumn& valueColumn(int position);
+    void readColumn(int position, ValueColumn& column) const;
+    static void rankColumn(ValueColumn& column);
+    static int idOf(ValueColumn& column, const QVariant& value);
+    static int compareIds(const ValueColumn& column, int a, int b);
     void fetchKeys(int row);
-    void forgetRanks();
     bool keysChanged(int row) const;
     bool lessThan(int a, int b) const;
     void sortAll();
@@ -204,8 +219,8 @@ private:
     Keys m_sortKeys;
     Keys m_groupKeys;
     Keys m_keyColumns;                         // group keys, then sort keys
-    std::vector<std::vector<QVariant>> m_keys; // per key column, per source row: the value sorted by
-    std::vector<std::vector<int>> m_ranks;     // per key column: each row's place, empty when unknown
+    std::map<int, ValueColumn> m_valueColumns; // by position: the key columns and the filtered ones
+    std::vector<ValueColumn*> m_keyValues;     // per key column
     QHash<int, GridFilter> m_filters;
 
     std::vector<int> m_sorted;    // every placed source row, in order

@@ -141,6 +141,7 @@ void CatalogueProxy::changeRecord(int row)
     }
     const bool accept = accepts(row);
     if (!wasPending && accept == bool(m_accepted[row]) && !keysChanged(row)) {
+        fetchKeys(row); // a filtered column may hold another value that passes alike
         showCells();
         if (!m_summedColumns.isEmpty()) {
             ++m_sumGeneration;
@@ -233,8 +234,8 @@ void CatalogueProxy::resetAll()
     m_flat.clear();
     m_dirty.clear();
     m_keyColumns.clear();
-    m_keys.clear();
-    m_ranks.clear();
+    m_valueColumns.clear();
+    m_keyValues.clear();
     m_accepted.assign(n, 1);
     m_pendingRow = -1;
     for (int r = 0; r < n; ++r) {
@@ -298,10 +299,9 @@ void CatalogueProxy::shiftRows(int from, int by)
 void CatalogueProxy::sourceRowsInserted(int first, int last)
 {
     const int count = last - first + 1;
-    forgetRanks();
     shiftRows(first, count);
-    for (auto& keys : m_keys)
-        keys.insert(keys.begin() + first, count, QVariant());
+    for (auto& [position, column] : m_valueColumns)
+        column.ids.insert(column.ids.begin() + first, count, -1);
     m_accepted.insert(m_accepted.begin() + first, count, 1);
     for (int row = first; row <= last; ++row) {
         fetchKeys(row);
@@ -325,9 +325,8 @@ void CatalogueProxy::sourceRowsAboutToBeRemoved(int first, int last)
 void CatalogueProxy::sourceRowsRemoved(int first, int last)
 {
     const int count = last - first + 1;
-    forgetRanks();
-    for (auto& keys : m_keys)
-        keys.erase(keys.begin() + first, keys.begin() + first + count);
+    for (auto& [position, column] : m_valueColumns)
+        column.ids.erase(column.ids.begin() + first, column.ids.begin() + first + count);
     m_accepted.erase(m_accepted.begin() + first, m_accepted.begin() + first + count);
     shiftRows(last + 1, -count);
     indexSources();

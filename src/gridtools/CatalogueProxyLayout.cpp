@@ -47,13 +47,15 @@ void CatalogueProxy::buildTree()
 
 void CatalogueProxy::buildLevel(Node* parent, int level, int begin, int end)
 {
-    const std::vector<QVariant>& keys = m_keys[level - 1];
+    const ValueColumn& column = *m_keyValues[level - 1];
+    const std::vector<int>& ids = column.ids;
     const bool innermost = level == m_groupKeys.size();
     int i = begin;
     while (i < end) {
-        const QVariant& key = keys[m_order[i]];
+        const int id = ids[m_order[i]];
+        const QVariant key = id < 0 ? QVariant() : column.values[id];
         int j = i + 1;
-        while (j < end && GridCollation::compare(keys[m_order[j]], key) == 0)
+        while (j < end && ids[m_order[j]] == id)
             ++j;
         const QString path = parent->path + pathSegment(level, key);
         Node*& node = m_nodes[path];
