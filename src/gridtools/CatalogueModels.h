@@ -191,6 +191,12 @@ private:
     void relayout(const std::function<void()>& change);
     void dropDeadNodes();
     void changeRecord(int row);
+    bool moveRecord(int row, bool accept);
+    Node* groupAt(int position) const;
+    Node* groupOfKeys(int row) const;
+    bool isShown(const Node* node) const;
+    void showGroupsAround(const Node* node);
+    void reindexSources(int first, int last);
     void takeOut(int row);
     void putIn(int row);
     bool isPending(int row) const;

@@ -145,12 +145,17 @@ void CatalogueProxy::changeRecord(int row)
         showCells();
         if (!m_summedColumns.isEmpty()) {
             ++m_sumGeneration;
-            if (!m_groupKeys.isEmpty())
-                emit dataChanged(index(0, 0), index(int(m_flat.size()) - 1, columnCount() - 1));
+            if (m_accepted[row] && !m_groupKeys.isEmpty()) {
+                const auto at = findSorted(m_order, row);
+                if (at != m_order.end())
+                    showGroupsAround(groupAt(int(at - m_order.begin())));
+            }
             emit summariesChanged();
         }
         return;
     }
+    if (!wasPending && !isPending(row) && moveRecord(row, accept))
+        return;
 
     takeOut(row);
     buildTree();

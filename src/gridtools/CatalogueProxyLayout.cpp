@@ -243,3 +243,209 @@ void CatalogueProxy::setAllExpanded(bool expanded)
         }
     });
 }
+
+// --- one record changing place -------------------------------------------------------------
+
+// The innermost group holding the ordered row at position, the root when not grouped.
+CatalogueProxy::Node* CatalogueProxy::groupAt(int position) const
+{
+    Node* node = m_root.get();
+    while (!node->children.empty()) {
+        const auto& children = node->children;
+        auto it = std::upper_bound(children.begin(), children.end(), position,
+                                   [](int p, const Node* child) { return p < child->begin; });
+        if (it == children.begin())
+            return node;
+        node = *(it - 1);
+        if (position >= node->end)
+            return node->parent;
+    }
+    return node;
+}
+
+// The innermost group that a record's group values belong in, null when it has no group yet.
+CatalogueProxy::Node* CatalogueProxy::groupOfKeys(int row) const
+{
+    Node* node = m_root.get();
+    for (int level = 1; level <= m_groupKeys.size(); ++level) {
+        const ValueColumn& column = *m_keyValues[level - 1];
+        const int id = column.ids[row];
+        const QVariant value = id < 0 ? QVariant() : column.values[id];
+        const bool ascending = m_groupKeys[level - 1].second == Qt::AscendingOrder;
+        const auto& children = node->children;
+        auto it = std::lower_bound(children.begin(), children.end(), value,
+                                   [ascending](const Node* child, const QVariant& v) {
+                                       const int c = GridCollation::compare(child->key, v);
+                                       return ascending ? c < 0 : c > 0;
+                                   });
+        if (it == children.end() || GridCollation::compare((*it)->key, value) != 0)
+            return nullptr;
+        node = *it;
+    }
+    return node;
+}
+
+bool CatalogueProxy::isShown(const Node* node) const
+{
+    for (const Node* n = node->parent; n && n != m_root.get(); n = n->parent) {
+        if (!n->expanded)
+            return false;
+    }
+    return node != m_root.get();
+}
+
+// Group rows and footers show counts and sums of their records: those around a changed record
+// are shown anew.
+void CatalogueProxy::showGroupsAround(const Node* node)
+{
+    const int last = columnCount() - 1;
+    for (; node && node != m_root.get(); node = node->parent) {
+        if (!isShown(node))
+            continue;
+        emit dataChanged(index(node->row, 0), index(node->row, last));
+        if (node->footerRow >= 0)
+            emit dataChanged(index(node->footerRow, 0), index(node->footerRow, last));
+    }
+}
+
+void CatalogueProxy::reindexSources(int first, int last)
+{
+    for (int i = first; i <= last; ++i) {
+        const Entry& e = m_flat[i];
+        if (e.kind == RowKind::Data && e.row >= 0 && e.row < int(m_rowOfSource.size()))
+            m_rowOfSource[e.row] = i;
+    }
+}
+
+// Moves a record whose sort, group or filter values changed to its new place by itself: the
+// ordered rows, the groups' ranges and the shown rows change where it left and where it comes,
+// nothing is laid out anew. False, with nothing changed, when a group would appear or go: that
+// takes the whole arrangement.
+bool CatalogueProxy::moveRecord(int row, bool accept)
+{
+    const bool wasAccepted = m_accepted[row];
+    int oldPosition = -1;
+    if (wasAccepted) {
+        const auto at = findSorted(m_order, row);
+        if (at == m_order.end())
+            return false;
+        oldPosition = int(at - m_order.begin());
+    }
+    Node* oldGroup = wasAccepted ? groupAt(oldPosition) : nullptr;
+    const bool grouped = !m_groupKeys.isEmpty();
+    if (grouped && oldGroup && oldGroup->end - oldGroup->begin == 1)
+        return false; // its group goes
+    // The new group must be there already. Group values are read first; sort values follow once
+    // the record has left its old place, which they still decide.
+    std::vector<int> oldIds;
+    for (const ValueColumn* column : m_keyValues)
+        oldIds.push_back(column->ids[row]);
+    for (int level = 1; level <= m_groupKeys.size(); ++level) {
+        ValueColumn& column = *m_keyValues[level - 1];
+        column.ids[row] = idOf(column, m_source->rawValue(row, m_groupKeys[level - 1].first));
+    }
+    Node* newGroup = accept ? groupOfKeys(row) : nullptr;
+    for (size_t k = 0; k < m_keyValues.size(); ++k)
+        m_keyValues[k]->ids[row] = oldIds[k];
+    if (accept && !newGroup)
+        return false; // a new group
+
+    const int oldRow = rowOf(row);
+    if (auto it = findSorted(m_sorted, row); it != m_sorted.end())
+        m_sorted.erase(it);
+    if (wasAccepted)
+        m_order.erase(m_order.begin() + oldPosition);
+    fetchKeys(row);
+    m_accepted[row] = accept;
+    insertSorted(m_sorted, row);
+    int newPosition = -1;
+    if (accept) {
+        const auto at =
+            std::lower_bound(m_order.begin(), m_order.end(), row, [this](int a, int b) { return lessThan(a, b); });
+        newPosition = int(at - m_order.begin());
+        m_order.insert(at, row);
+    }
+
+    // The groups' ranges of ordered rows and their places in the flat list, first without the
+    // record, then with it.
+    std::vector<Node*> nodes;
+    nodes.reserve(m_nodes.size() + 1);
+    nodes.push_back(m_root.get());
+    for (Node* node : std::as_const(m_nodes))
+        nodes.push_back(node);
+    if (oldPosition >= 0) {
+        for (Node* node : nodes) {
+            if (node->begin > oldPosition)
+                --node->begin;
+            if (node->end > oldPosition)
+                --node->end;
+        }
+    }
+    if (oldRow >= 0) {
+        for (Node* node : nodes) {
+            if (node->row > oldRow)
+                --node->row;
+            if (node->footerRow > oldRow)
+                --node->footerRow;
+        }
+    }
+    int newRow = -1;
+    if (newPosition >= 0) {
+        for (Node* node : nodes) {
+            bool holds = false;
+            for (const Node* n = newGroup; n && !holds; n = n->parent)
+                holds = n == node;
+            if (holds) {
+                ++node->end;
+            } else if (node->begin >= newPosition) {
+                ++node->begin;
+                ++node->end;
+            }
+        }
+        if (!grouped)
+            newRow = newPosition;
+        else if (isShown(newGroup) && newGroup->expanded)
+            newRow = newGroup->row + 1 + (newPosition - newGroup->begin);
+    }
+    if (newRow >= 0) {
+        for (Node* node : nodes) {
+            if (node->row >= newRow)
+                ++node->row;
+            if (node->footerRow >= newRow)
+                ++node->footerRow;
+        }
+    }
+
+    const Entry entry{RowKind::Data, row, nullptr};
+    if (oldRow >= 0 && newRow >= 0) {
+        // One row changes place: a move keeps it selected and current.
+        if (newRow != oldRow) {
+            beginMoveRows({}, oldRow, oldRow, {}, newRow > oldRow ? newRow + 1 : newRow);
+            if (newRow > oldRow)
+                std::rotate(m_flat.begin() + oldRow, m_flat.begin() + oldRow + 1, m_flat.begin() + newRow + 1);
+            else
+                std::rotate(m_flat.begin() + newRow, m_flat.begin() + oldRow, m_flat.begin() + oldRow + 1);
+            reindexSources(std::min(oldRow, newRow), std::max(oldRow, newRow));
+            endMoveRows();
+        }
+    } else if (oldRow >= 0) {
+        beginRemoveRows({}, oldRow, oldRow);
+        m_flat.erase(m_flat.begin() + oldRow);
+        m_rowOfSource[row] = -1;
+        reindexSources(oldRow, int(m_flat.size()) - 1);
+        endRemoveRows();
+    } else if (newRow >= 0) {
+        beginInsertRows({}, newRow, newRow);
+        m_flat.insert(m_flat.begin() + newRow, entry);
+        reindexSources(newRow, int(m_flat.size()) - 1);
+        endInsertRows();
+    }
+    if (newRow >= 0)
+        emit dataChanged(index(newRow, 0), index(newRow, columnCount() - 1));
+    ++m_sumGeneration;
+    if (oldGroup != newGroup)
+        showGroupsAround(oldGroup);
+    showGroupsAround(newGroup);
+    emit summariesChanged();
+    return true;
+}

@@ -326,6 +326,111 @@ private slots:
         QCOMPARE(m.proxy->dataRows(), expected);
     }
 
+    void postedRecordTakesItsPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        auto text = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+        QTest::newRow("within its group") << "a1.jpg"
+                                          << "Dateiname" << text("a9.jpg");
+        QTest::newRow("to another open group") << "a1.jpg"
+                                               << "Dateipfad" << text("/b/");
+        QTest::newRow("into a collapsed group") << "a2.jpg"
+                                                << "Dateipfad" << text("/c/");
+        QTest::newRow("out of a collapsed group") << "c1.jpg"
+                                                  << "Dateipfad" << text("/a/");
+        QTest::newRow("leaves the filter") << "b1.jpg"
+                                           << "Beschreibung" << text("Spoiler");
+        QTest::newRow("enters the filter") << "b3.jpg"
+                                           << "Beschreibung" << text("Felge neu");
+        QTest::newRow("leaves the filter from a collapsed group") << "c2.jpg"
+                                                                  << "Beschreibung" << text("Spoiler");
+        QTest::newRow("only its size") << "b2.jpg"
+                                       << "Groesse" << QVariant(5000.0);
+        QTest::newRow("last of its group") << "d1.jpg"
+                                           << "Dateipfad" << text("/b/");
+        QTest::newRow("into a new group") << "a3.jpg"
+                                          << "Dateipfad" << text("/e/");
+        QTest::newRow("an umlaut beside its letter") << "b2.jpg"
+                                                     << "Dateiname" << text("Ä0.jpg");
+    }
+
+    // A posted record finds its place by itself; afterwards the grid shows what a grid arranged
+    // from scratch shows, and every group row and footer whose count changed was repainted.
+    void postedRecordTakesItsPlace()
+    {
+        QFETCH(const QString, name);
+        QFETCH(const QString, field);
+        QFETCH(const QVariant, value);
+        CatalogueFixture f({{"/b/", "b1.jpg", "Felge", 10},
+                            {"/a/", "a2.jpg", "Felge", 20},
+                            {"/c/", "c1.jpg", "Felge", 30},
+                            {"/a/", "a1.jpg", "Felge", 40},
+                            {"/b/", "b2.jpg", "Felge", 50},
+                            {"/d/", "d1.jpg", "Felge", 60},
+                            {"/a/", "a3.jpg", "Felge", 70},
+                            {"/b/", "b3.jpg", "Spoiler", 80},
+                            {"/c/", "c2.jpg", "Felge", 90}});
+        auto arrange = [](Models& m) {
+            m.proxy->setSortKeys(byName);
+            m.proxy->setGroupKeys(byFolder);
+            m.proxy->setFilter(descriptionColumn, QStringLiteral("Felge"));
+            // A group that appears later starts collapsed, as /c/ is.
+            for (const char* folder : {"/a/", "/b/", "/d/"})
+                m.proxy->setExpanded(m.groupRow(QLatin1String(folder)), true);
+        };
+        Models m(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+        arrange(m);
+        auto footers = [&m] {
+            QHash<QString, QString> out; // group row text: its footer's text
+            QString group;
+            for (const QString& row : m.rows()) {
+                if (row.startsWith(QLatin1String("G:")))
+                    group = row;
+                else if (row.startsWith(QLatin1String("F:")))
+                    out.insert(group, row);
+            }
+            return out;
+        };
+        const QHash<QString, QString> before = footers();
+        QSignalSpy layouts(m.proxy.get(), &QAbstractItemModel::layoutAboutToBeChanged);
+        QSignalSpy resets(m.proxy.get(), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy repaints(m.proxy.get(), &QAbstractItemModel::dataChanged);
+
+        TableObject* t = f.table();
+        t->moveTo(f.rowOf(name.toUtf8().constData()));
+        t->setValue(field, value);
+        t->post();
+
+        Models fresh(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+        arrange(fresh);
+        QCOMPARE(m.rows(), fresh.rows());
+        QCOMPARE(m.proxy->footerText(sizeColumn), fresh.proxy->footerText(sizeColumn));
+        QCOMPARE(m.proxy->dataRows(), fresh.proxy->dataRows());
+        QCOMPARE(layouts.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        const QHash<QString, QString> after = footers();
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) == it.value())
+                continue;
+            int footerRow = -1;
+            const QStringList rows = m.rows();
+            for (int r = 0, group = -1; r < rows.size(); ++r) {
+                if (rows[r].startsWith(QLatin1String("G:")))
+                    group = r;
+                else if (rows[r].startsWith(QLatin1String("F:")) && rows[group] == it.key())
+                    footerRow = r;
+            }
+            const bool repainted = std::any_of(repaints.begin(), repaints.end(), [&](const QList<QVariant>& args) {
+                const auto topLeft = args[0].value<QModelIndex>();
+                const auto bottomRight = args[1].value<QModelIndex>();
+                return topLeft.row() <= footerRow && footerRow <= bottomRight.row();
+            });
+            QVERIFY2(repainted, qPrintable(it.key()));
+        }
+    }
+
     void collation_data()
     {
         QTest::addColumn<QVariant>("left");
