@@ -196,7 +196,7 @@ private:
     Node* groupOfKeys(int row) const;
     bool isShown(const Node* node) const;
     void showGroupsAround(const Node* node);
-    void reindexSources(int first, int last);
+    int placeOf(int sourceRow) const;
     void takeOut(int row);
     void putIn(int row);
     bool isPending(int row) const;
@@ -240,7 +240,8 @@ private:
     std::vector<Node*> m_dead;
 
     std::vector<Entry> m_flat;
-    std::vector<int> m_rowOfSource;
+    std::vector<int> m_rowOfSource; // while m_rowsIndexed; else placeOf() finds a record's row
+    bool m_rowsIndexed = false;
 
     QPersistentModelIndex m_indicator;
 

@@ -51,6 +51,7 @@ CatalogueProxy::CatalogueProxy(GridModel* source, const GridDef& definition, QOb
         beginResetModel();
         m_flat.clear();
         m_rowOfSource.clear();
+        m_rowsIndexed = true;
     });
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         resetAll();
@@ -293,6 +294,7 @@ void CatalogueProxy::shiftRows(int from, int by)
     }
     if (m_pendingRow >= 0)
         shift(m_pendingRow);
+    m_rowsIndexed = false;
     QSet<int> dirty;
     for (int r : std::as_const(m_dirty)) {
         shift(r);
@@ -366,6 +368,8 @@ int CatalogueProxy::sourceRow(int row) const
 
 int CatalogueProxy::rowOf(int sourceRow) const
 {
+    if (!m_rowsIndexed)
+        return placeOf(sourceRow);
     return sourceRow >= 0 && sourceRow < int(m_rowOfSource.size()) ? m_rowOfSource[sourceRow] : -1;
 }
 
@@ -380,20 +384,20 @@ int CatalogueProxy::firstRecordOf(int row) const
 int CatalogueProxy::groupRowHolding(int sourceRow) const
 {
     if (m_groupKeys.isEmpty() || rowOf(sourceRow) >= 0 || sourceRow < 0 || sourceRow >= int(m_accepted.size()) ||
-        !m_accepted[sourceRow])
+        !m_accepted[sourceRow] || sourceRow == m_pendingRow)
         return -1;
-    const auto at = std::find(m_order.begin(), m_order.end(), sourceRow);
+    auto at =
+        std::lower_bound(m_order.begin(), m_order.end(), sourceRow, [this](int a, int b) { return lessThan(a, b); });
+    if (at == m_order.end() || *at != sourceRow)
+        at = std::find(m_order.begin(), m_order.end(), sourceRow);
     if (at == m_order.end())
         return -1;
-    const int position = int(at - m_order.begin());
-    // The innermost group row shown around it comes last in the list.
-    int holding = -1;
-    for (int row = 0; row < int(m_flat.size()); ++row) {
-        const Entry& e = m_flat[row];
-        if (e.kind == RowKind::Group && e.node->begin <= position && position < e.node->end)
-            holding = row;
+    // The innermost group row shown around it.
+    for (const Node* node = groupAt(int(at - m_order.begin())); node && node != m_root.get(); node = node->parent) {
+        if (isShown(node))
+            return node->row;
     }
-    return holding;
+    return -1;
 }
 
 void CatalogueProxy::reveal(int sourceRow)

@@ -127,6 +127,7 @@ void CatalogueProxy::flattenNode(const Node* node, std::vector<Entry>& out)
 void CatalogueProxy::indexSources()
 {
     m_rowOfSource.assign(m_source->rowCount(), -1);
+    m_rowsIndexed = true;
     for (size_t i = 0; i < m_flat.size(); ++i) {
         const Entry& e = m_flat[i];
         if (e.kind == RowKind::Data && e.row >= 0 && e.row < int(m_rowOfSource.size()))
@@ -308,13 +309,42 @@ void CatalogueProxy::showGroupsAround(const Node* node)
     }
 }
 
-void CatalogueProxy::reindexSources(int first, int last)
+// The row showing a record, found from its place among the ordered rows and its group's row:
+// a record's move leaves the index of every record's row behind, which would take a pass over
+// all of them.
+int CatalogueProxy::placeOf(int sourceRow) const
 {
-    for (int i = first; i <= last; ++i) {
-        const Entry& e = m_flat[i];
-        if (e.kind == RowKind::Data && e.row >= 0 && e.row < int(m_rowOfSource.size()))
-            m_rowOfSource[e.row] = i;
+    if (sourceRow < 0 || sourceRow >= int(m_accepted.size()))
+        return -1;
+    auto isAt = [&](int r) {
+        return r >= 0 && r < int(m_flat.size()) && m_flat[r].kind == RowKind::Data && m_flat[r].row == sourceRow;
+    };
+    if (sourceRow == m_pendingRow)
+        return isAt(int(m_flat.size()) - 1) ? int(m_flat.size()) - 1 : -1;
+    if (!m_accepted[sourceRow])
+        return -1;
+    auto at =
+        std::lower_bound(m_order.begin(), m_order.end(), sourceRow, [this](int a, int b) { return lessThan(a, b); });
+    if (at == m_order.end() || *at != sourceRow)
+        at = std::find(m_order.begin(), m_order.end(), sourceRow);
+    if (at == m_order.end())
+        return -1;
+    const int position = int(at - m_order.begin());
+    int row = position;
+    if (!m_groupKeys.isEmpty()) {
+        const Node* group = groupAt(position);
+        if (group == m_root.get() || !group->expanded || !isShown(group))
+            return -1;
+        row = group->row + 1 + (position - group->begin);
     }
+    if (isAt(row))
+        return row;
+    // Not where the arrangement puts it: the shown rows are changing; they decide.
+    for (int r = 0; r < int(m_flat.size()); ++r) {
+        if (isAt(r))
+            return r;
+    }
+    return -1;
 }
 
 // Moves a record whose sort, group or filter values changed to its new place by itself: the
@@ -351,6 +381,7 @@ bool CatalogueProxy::moveRecord(int row, bool accept)
         return false; // a new group
 
     const int oldRow = rowOf(row);
+    m_rowsIndexed = false;
     if (auto it = findSorted(m_sorted, row); it != m_sorted.end())
         m_sorted.erase(it);
     if (wasAccepted)
@@ -422,22 +453,19 @@ bool CatalogueProxy::moveRecord(int row, bool accept)
         if (newRow != oldRow) {
             beginMoveRows({}, oldRow, oldRow, {}, newRow > oldRow ? newRow + 1 : newRow);
             if (newRow > oldRow)
-                std::rotate(m_flat.begin() + oldRow, m_flat.begin() + oldRow + 1, m_flat.begin() + newRow + 1);
+                std::move(m_flat.begin() + oldRow + 1, m_flat.begin() + newRow + 1, m_flat.begin() + oldRow);
             else
-                std::rotate(m_flat.begin() + newRow, m_flat.begin() + oldRow, m_flat.begin() + oldRow + 1);
-            reindexSources(std::min(oldRow, newRow), std::max(oldRow, newRow));
+                std::move_backward(m_flat.begin() + newRow, m_flat.begin() + oldRow, m_flat.begin() + oldRow + 1);
+            m_flat[newRow] = entry;
             endMoveRows();
         }
     } else if (oldRow >= 0) {
         beginRemoveRows({}, oldRow, oldRow);
         m_flat.erase(m_flat.begin() + oldRow);
-        m_rowOfSource[row] = -1;
-        reindexSources(oldRow, int(m_flat.size()) - 1);
         endRemoveRows();
     } else if (newRow >= 0) {
         beginInsertRows({}, newRow, newRow);
         m_flat.insert(m_flat.begin() + newRow, entry);
-        reindexSources(newRow, int(m_flat.size()) - 1);
         endInsertRows();
     }
     if (newRow >= 0)
