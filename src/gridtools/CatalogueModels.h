@@ -236,6 +236,7 @@ private:
 
     std::unique_ptr<Node> m_root;
     QHash<QString, Node*> m_nodes; // by path
+    std::vector<Node*> m_nodeList; // the same, in the order of their rows
     QSet<QString> m_expanded;      // paths of expanded groups
     std::vector<Node*> m_dead;
 

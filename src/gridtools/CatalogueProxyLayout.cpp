@@ -43,6 +43,16 @@ void CatalogueProxy::buildTree()
             ++it;
         }
     }
+    m_nodeList.clear();
+    m_nodeList.reserve(m_nodes.size());
+    std::vector<const Node*> pending{m_root.get()};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (node != m_root.get())
+            m_nodeList.push_back(const_cast<Node*>(node));
+        pending.insert(pending.end(), node->children.rbegin(), node->children.rend());
+    }
 }
 
 void CatalogueProxy::buildLevel(Node* parent, int level, int begin, int end)
@@ -398,51 +408,55 @@ bool CatalogueProxy::moveRecord(int row, bool accept)
     }
 
     // The groups' ranges of ordered rows and their places in the flat list, first without the
-    // record, then with it.
-    std::vector<Node*> nodes;
-    nodes.reserve(m_nodes.size() + 1);
-    nodes.push_back(m_root.get());
-    for (Node* node : std::as_const(m_nodes))
-        nodes.push_back(node);
+    // record, then with it. In the order of their rows the groups' ranges start ever later: only
+    // the groups around the record and those after it change.
+    Node* root = m_root.get();
+    auto startingAfter = [this](int position, bool orAt) {
+        return std::partition_point(m_nodeList.begin(), m_nodeList.end(), [&](const Node* node) {
+            return orAt ? node->begin < position : node->begin <= position;
+        });
+    };
     if (oldPosition >= 0) {
-        for (Node* node : nodes) {
-            if (node->begin > oldPosition)
-                --node->begin;
-            if (node->end > oldPosition)
-                --node->end;
-        }
-    }
-    if (oldRow >= 0) {
-        for (Node* node : nodes) {
-            if (node->row > oldRow)
+        for (auto it = startingAfter(oldPosition, false); it != m_nodeList.end(); ++it) {
+            Node* node = *it;
+            --node->begin;
+            --node->end;
+            if (oldRow >= 0) {
                 --node->row;
-            if (node->footerRow > oldRow)
+                if (node->footerRow >= 0)
+                    --node->footerRow;
+            }
+        }
+        for (Node* node = oldGroup; node; node = node->parent) {
+            --node->end;
+            if (oldRow >= 0 && node != root && node->footerRow >= 0)
                 --node->footerRow;
         }
     }
     int newRow = -1;
     if (newPosition >= 0) {
-        for (Node* node : nodes) {
-            bool holds = false;
-            for (const Node* n = newGroup; n && !holds; n = n->parent)
-                holds = n == node;
-            if (holds) {
-                ++node->end;
-            } else if (node->begin >= newPosition) {
-                ++node->begin;
-                ++node->end;
-            }
-        }
         if (!grouped)
             newRow = newPosition;
         else if (isShown(newGroup) && newGroup->expanded)
             newRow = newGroup->row + 1 + (newPosition - newGroup->begin);
-    }
-    if (newRow >= 0) {
-        for (Node* node : nodes) {
-            if (node->row >= newRow)
+        for (auto it = startingAfter(newPosition, true); it != m_nodeList.end(); ++it) {
+            Node* node = *it;
+            bool holds = false;
+            for (const Node* n = newGroup; n && !holds; n = n->parent)
+                holds = n == node;
+            if (holds)
+                continue; // it starts with the record
+            ++node->begin;
+            ++node->end;
+            if (newRow >= 0) {
                 ++node->row;
-            if (node->footerRow >= newRow)
+                if (node->footerRow >= 0)
+                    ++node->footerRow;
+            }
+        }
+        for (Node* node = newGroup; node; node = node->parent) {
+            ++node->end;
+            if (newRow >= 0 && node != root && node->footerRow >= 0)
                 ++node->footerRow;
         }
     }
