@@ -213,6 +213,10 @@ private:
     // Summaries
     QString summaryText(const QList<GridSummary>& summaries, int position, const Node* node) const;
     double sumOf(int position, int begin, int end) const;
+    const std::vector<double>& summands(int position) const;
+    double summandOf(int row, int position) const;
+    void addToSums(const Node* node, int position, double amount);
+    void resum(int row, bool counted, bool counts, const Node* before, const Node* after);
     QString groupText(const Node* node) const;
 
     GridModel* m_source;
@@ -249,4 +253,6 @@ private:
     int m_suspended = 0;
     QSet<int> m_dirty;
     mutable quint64 m_sumGeneration = 1;
+    // Per summed column, per source row: what it adds to a sum; read when a sum is first shown.
+    mutable std::map<int, std::vector<double>> m_summands;
 };

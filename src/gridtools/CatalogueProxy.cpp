@@ -142,15 +142,17 @@ void CatalogueProxy::changeRecord(int row)
     }
     const bool accept = accepts(row);
     if (!wasPending && accept == bool(m_accepted[row]) && !keysChanged(row)) {
+        const Node* group = nullptr;
+        if (!m_summedColumns.isEmpty() && m_accepted[row]) {
+            const auto at = findSorted(m_order, row);
+            if (at != m_order.end())
+                group = groupAt(int(at - m_order.begin()));
+        }
+        resum(row, group != nullptr, group != nullptr, group, group);
         fetchKeys(row); // a filtered column may hold another value that passes alike
         showCells();
         if (!m_summedColumns.isEmpty()) {
-            ++m_sumGeneration;
-            if (m_accepted[row] && !m_groupKeys.isEmpty()) {
-                const auto at = findSorted(m_order, row);
-                if (at != m_order.end())
-                    showGroupsAround(groupAt(int(at - m_order.begin())));
-            }
+            showGroupsAround(group);
             emit summariesChanged();
         }
         return;
@@ -242,6 +244,7 @@ void CatalogueProxy::resetAll()
     m_keyColumns.clear();
     m_valueColumns.clear();
     m_keyValues.clear();
+    m_summands.clear();
     m_accepted.assign(n, 1);
     m_pendingRow = -1;
     for (int r = 0; r < n; ++r) {
@@ -309,6 +312,11 @@ void CatalogueProxy::sourceRowsInserted(int first, int last)
     shiftRows(first, count);
     for (auto& [position, column] : m_valueColumns)
         column.ids.insert(column.ids.begin() + first, count, -1);
+    for (auto& [position, values] : m_summands) {
+        values.insert(values.begin() + first, count, 0);
+        for (int row = first; row <= last; ++row)
+            values[row] = summandOf(row, position);
+    }
     m_accepted.insert(m_accepted.begin() + first, count, 1);
     for (int row = first; row <= last; ++row) {
         fetchKeys(row);
@@ -334,6 +342,8 @@ void CatalogueProxy::sourceRowsRemoved(int first, int last)
     const int count = last - first + 1;
     for (auto& [position, column] : m_valueColumns)
         column.ids.erase(column.ids.begin() + first, column.ids.begin() + first + count);
+    for (auto& [position, values] : m_summands)
+        values.erase(values.begin() + first, values.begin() + first + count);
     m_accepted.erase(m_accepted.begin() + first, m_accepted.begin() + first + count);
     shiftRows(last + 1, -count);
     indexSources();
@@ -449,17 +459,57 @@ QList<int> CatalogueProxy::dataRows() const
 
 // --- summaries -------------------------------------------------------------------------------
 
+double CatalogueProxy::summandOf(int row, int position) const
+{
+    bool ok = false;
+    const double d = m_source->rawValue(row, position).toDouble(&ok);
+    return ok ? d : 0;
+}
+
+const std::vector<double>& CatalogueProxy::summands(int position) const
+{
+    auto it = m_summands.find(position);
+    if (it == m_summands.end()) {
+        std::vector<double> values(m_source->rowCount());
+        for (int r = 0; r < int(values.size()); ++r)
+            values[r] = summandOf(r, position);
+        it = m_summands.emplace(position, std::move(values)).first;
+    }
+    return it->second;
+}
+
 double CatalogueProxy::sumOf(int position, int begin, int end) const
 {
+    const std::vector<double>& values = summands(position);
     double sum = 0;
-    for (int i = begin; i < end; ++i) {
-        const QVariant v = m_source->rawValue(m_order[i], position);
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok)
-            sum += d;
-    }
+    for (int i = begin; i < end; ++i)
+        sum += values[m_order[i]];
     return sum;
+}
+
+void CatalogueProxy::addToSums(const Node* node, int position, double amount)
+{
+    for (; node; node = node->parent) {
+        if (node->sumsOf != m_sumGeneration)
+            continue;
+        if (const auto it = node->sums.find(position); it != node->sums.end())
+            it.value() += amount;
+    }
+}
+
+// The sums shown keep their figures: a changed record takes its old figure from the groups it
+// left and adds its new one to those it came to. Nothing is added up anew.
+void CatalogueProxy::resum(int row, bool counted, bool counts, const Node* before, const Node* after)
+{
+    for (auto& [position, values] : m_summands) {
+        const double old = values[row];
+        const double now = summandOf(row, position);
+        values[row] = now;
+        if (counted)
+            addToSums(before, position, -old);
+        if (counts)
+            addToSums(after, position, now);
+    }
 }
 
 QString CatalogueProxy::summaryText(const QList<GridSummary>& summaries, int position, const Node* node) const

@@ -251,6 +251,8 @@ void CatalogueProxy::fetchKeys(int row)
 {
     for (auto& [position, column] : m_valueColumns)
         column.ids[row] = idOf(column, m_source->rawValue(row, position));
+    for (auto& [position, values] : m_summands)
+        values[row] = summandOf(row, position);
 }
 
 bool CatalogueProxy::keysChanged(int row) const

@@ -396,6 +396,7 @@ bool CatalogueProxy::moveRecord(int row, bool accept)
         m_sorted.erase(it);
     if (wasAccepted)
         m_order.erase(m_order.begin() + oldPosition);
+    resum(row, wasAccepted, accept, oldGroup, newGroup);
     fetchKeys(row);
     m_accepted[row] = accept;
     insertSorted(m_sorted, row);
@@ -484,7 +485,6 @@ bool CatalogueProxy::moveRecord(int row, bool accept)
     }
     if (newRow >= 0)
         emit dataChanged(index(newRow, 0), index(newRow, columnCount() - 1));
-    ++m_sumGeneration;
     if (oldGroup != newGroup)
         showGroupsAround(oldGroup);
     showGroupsAround(newGroup);

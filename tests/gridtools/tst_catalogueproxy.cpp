@@ -394,6 +394,7 @@ private slots:
             return out;
         };
         const QHash<QString, QString> before = footers();
+        QCOMPARE(m.proxy->footerText(sizeColumn), QStringLiteral("Summe: 370")); // kept, and changed with the post
         QSignalSpy layouts(m.proxy.get(), &QAbstractItemModel::layoutAboutToBeChanged);
         QSignalSpy resets(m.proxy.get(), &QAbstractItemModel::modelAboutToBeReset);
         QSignalSpy repaints(m.proxy.get(), &QAbstractItemModel::dataChanged);
