@@ -156,6 +156,7 @@ private:
         std::vector<int> ids;         // per source row: its value's number, -1 when empty
         std::vector<QVariant> values; // per number
         int ranked = 0;               // values[0, ranked) are in order; later ones came with edits
+        quint64 lastUsed = 0;         // the arrangement that last sorted, grouped or filtered by it
     };
 
     // Sorting and grouping
@@ -231,6 +232,7 @@ private:
     Keys m_keyColumns;                         // group keys, then sort keys
     std::map<int, ValueColumn> m_valueColumns; // by position: the key columns and the filtered ones
     std::vector<ValueColumn*> m_keyValues;     // per key column
+    quint64 m_arrangements = 0;
     QHash<int, GridFilter> m_filters;
 
     std::vector<int> m_sorted;    // every placed source row, in order

@@ -98,15 +98,23 @@ void CatalogueProxy::rebuildKeyColumns()
             columns.append(key);
     }
     m_keyColumns = columns;
-    // Columns already read are kept; a new one reads every row once. Columns no key and no
-    // filter looks at any more are let go.
-    for (auto it = m_valueColumns.begin(); it != m_valueColumns.end();) {
-        const int position = it->first;
-        const bool used =
-            m_filters.contains(position) ||
-            std::any_of(columns.begin(), columns.end(), [&](const auto& k) { return k.first == position; });
-        it = used ? std::next(it) : m_valueColumns.erase(it);
+    // Columns already read are kept; a new one reads every row once. Of the columns no key and
+    // no filter looks at any more, the two used last stay for a click back.
+    constexpr size_t spareColumns = 2;
+    const quint64 now = ++m_arrangements;
+    std::vector<std::pair<quint64, int>> spare;
+    for (auto& [position, column] : m_valueColumns) {
+        const int p = position;
+        const bool used = m_filters.contains(p) ||
+                          std::any_of(columns.begin(), columns.end(), [&](const auto& k) { return k.first == p; });
+        if (used)
+            column.lastUsed = now;
+        else
+            spare.push_back({column.lastUsed, p});
     }
+    std::sort(spare.begin(), spare.end(), std::greater<>());
+    for (size_t i = spareColumns; i < spare.size(); ++i)
+        m_valueColumns.erase(spare[i].second);
     m_keyValues.clear();
     for (const auto& key : std::as_const(m_keyColumns))
         m_keyValues.push_back(&valueColumn(key.first));
@@ -119,6 +127,7 @@ CatalogueProxy::ValueColumn& CatalogueProxy::valueColumn(int position)
     auto it = m_valueColumns.find(position);
     if (it == m_valueColumns.end()) {
         it = m_valueColumns.emplace(position, ValueColumn()).first;
+        it->second.lastUsed = m_arrangements;
         readColumn(position, it->second);
     }
     return it->second;
