@@ -5,7 +5,8 @@
 //
 // It prints key=value lines on standard output: medians over the rounds, in milliseconds, and
 // the peak memory. post_window_ms is the median of seven single edits posted with the grid
-// grouped, open and shown. Failures go to standard error with exit status 1.
+// grouped, open and shown, cursor_ms of the seven cursor jumps before them. Failures go to
+// standard error with exit status 1.
 
 #include "../catalogue_src/CatalogueGenerator.h"
 #include "app/MainWindow.h"
@@ -159,23 +160,23 @@ int run(int argc, char* argv[], const QString& database, const QString& work, in
         grid->groupBy(QStringLiteral("Dateipfad"));
         grid->setAllExpanded(true);
         QCoreApplication::processEvents();
-        std::vector<double> posts;
+        std::vector<double> posts, moves;
         for (int i = 0; i < 7; ++i) {
             TableObject* t = data.MSBild;
-            t->moveTo((round * 7 + i) * 104729 % rows);
-            QCoreApplication::processEvents();
-            grid->view()->viewport()->repaint();
+            // The cursor jumps to a record far away, its group open: the grid follows.
+            moves.push_back(timed(grid, [&] { t->moveTo((round * 7 + i) * 104729 % rows); }));
             posts.push_back(timed(grid, [&] {
                 t->setValue(QStringLiteral("Dateiname"), QStringLiteral("Zz %1-%2.jpg").arg(round).arg(i));
                 t->post();
             }));
         }
         samples["post_window_ms"].push_back(median(posts));
+        samples["cursor_ms"].push_back(median(moves));
     }
     std::fprintf(stderr, "bench_grid: %d rows, %d rounds\n", rows, rounds);
     for (const char* key :
          {"group_ms", "sort_ms", "filter_ms", "filter_word_ms", "unfilter_ms", "expand_ms", "scroll_ms", "collapse_ms",
-          "ungroup_ms", "scroll_flat_ms", "edit_ms", "post_window_ms", "filtered_rows", "shown_rows"})
+          "ungroup_ms", "scroll_flat_ms", "edit_ms", "post_window_ms", "cursor_ms", "filtered_rows", "shown_rows"})
         print(key, median(samples[key]));
     print("grid_rows", rows);
     print("peak_rss_mb", peakRssMb());

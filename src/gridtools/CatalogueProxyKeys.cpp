@@ -388,7 +388,8 @@ bool CatalogueProxy::accepts(int row) const
 void CatalogueProxy::refilter(bool onlyAccepted)
 {
     // Rows with equal values show equal texts: each filter looks at each distinct value once.
-    // The record being edited shows what it is being given and is looked at by itself.
+    // The record being edited, and those changed while the grid is suspended, show values their
+    // numbers do not stand for yet: they are looked at by themselves.
     const TableObject* table = m_source->table();
     const int edited =
         table && (table->state() == TableObject::State::Edit || table->state() == TableObject::State::Insert)
@@ -414,7 +415,7 @@ void CatalogueProxy::refilter(bool onlyAccepted)
         for (size_t t = 0; pass && t < tests.size(); ++t) {
             Test& test = tests[t];
             const int id = r < int(test.column->ids.size()) ? test.column->ids[r] : -1;
-            if (id < 0 || r == edited || r == m_pendingRow) {
+            if (id < 0 || r == edited || r == m_pendingRow || (!m_dirty.isEmpty() && m_dirty.contains(r))) {
                 pass = test.filter->matches(m_source->displayText(r, test.position));
                 continue;
             }
