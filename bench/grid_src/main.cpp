@@ -87,6 +87,16 @@ double timed(CatalogueGrid* grid, const std::function<void()>& step)
     return msSince(start);
 }
 
+// A change to single rows as the user sees it: the model change, then the repaint of what it
+// marked changed, as the event loop does it.
+double timedAsShown(const std::function<void()>& step)
+{
+    const auto start = SteadyClock::now();
+    step();
+    QCoreApplication::processEvents();
+    return msSince(start);
+}
+
 int run(int argc, char* argv[], const QString& database, const QString& work, int rounds)
 {
     QApplication app(argc, argv);
@@ -164,8 +174,8 @@ int run(int argc, char* argv[], const QString& database, const QString& work, in
         for (int i = 0; i < 7; ++i) {
             TableObject* t = data.MSBild;
             // The cursor jumps to a record far away, its group open: the grid follows.
-            moves.push_back(timed(grid, [&] { t->moveTo((round * 7 + i) * 104729 % rows); }));
-            posts.push_back(timed(grid, [&] {
+            moves.push_back(timedAsShown([&] { t->moveTo((round * 7 + i) * 104729 % rows); }));
+            posts.push_back(timedAsShown([&] {
                 t->setValue(QStringLiteral("Dateiname"), QStringLiteral("Zz %1-%2.jpg").arg(round).arg(i));
                 t->post();
             }));
