@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -154,27 +155,40 @@ void CatalogueProxy::readColumn(int position, ValueColumn& column) const
             i = (i + 1) & (capacity - 1);
         return i;
     };
-    for (int r = 0; r < n; ++r) {
-        QVariant v = m_source->rawValue(r, position);
-        if (isEmptyValue(v))
-            continue;
-        const Fingerprint print = fingerprintOf(v);
-        size_t i = place(print);
-        if (table[i].id < 0) {
-            table[i] = {print, int(column.values.size())};
-            column.values.push_back(std::move(v));
-            if (column.values.size() * 2 > capacity) {
-                std::vector<Slot> old = std::move(table);
-                capacity *= 2;
-                table.assign(capacity, Slot());
-                for (const Slot& slot : old) {
-                    if (slot.id >= 0)
-                        table[place(slot.print)] = slot;
-                }
-                i = place(print);
-            }
+    // Rows are taken in small batches: the table slots of a batch are asked for from memory
+    // while the batch's values are read, and are there when they are looked at.
+    constexpr int batch = 16;
+    std::array<QVariant, batch> read;
+    std::array<Fingerprint, batch> prints;
+    for (int first = 0; first < n; first += batch) {
+        const int count = std::min(batch, n - first);
+        for (int j = 0; j < count; ++j) {
+            read[j] = m_source->rawValue(first + j, position);
+            if (isEmptyValue(read[j]))
+                continue;
+            prints[j] = fingerprintOf(read[j]);
+            __builtin_prefetch(&table[size_t(prints[j].first) & (capacity - 1)]);
         }
-        column.ids[r] = table[i].id;
+        for (int j = 0; j < count; ++j) {
+            if (isEmptyValue(read[j]))
+                continue;
+            size_t i = place(prints[j]);
+            if (table[i].id < 0) {
+                table[i] = {prints[j], int(column.values.size())};
+                column.values.push_back(std::move(read[j]));
+                if (column.values.size() * 2 > capacity) {
+                    std::vector<Slot> old = std::move(table);
+                    capacity *= 2;
+                    table.assign(capacity, Slot());
+                    for (const Slot& slot : old) {
+                        if (slot.id >= 0)
+                            table[place(slot.print)] = slot;
+                    }
+                    i = place(prints[j]);
+                }
+            }
+            column.ids[first + j] = table[i].id;
+        }
     }
     rankColumn(column);
 }
