@@ -432,6 +432,83 @@ private slots:
         }
     }
 
+    // Two group levels, some groups collapsed, a filter: a run of posts, each checked against a
+    // grid arranged from scratch.
+    void postsAgreeWithAFreshArrangementUnderTwoLevels()
+    {
+        CatalogueFixture f({});
+        const char* folders[] = {"/a/", "/b/", "/c/"};
+        const char* descriptions[] = {"Felge", "Felge vorn", "Spoiler"};
+        for (int i = 0; i < 24; ++i) {
+            const QByteArray name = QByteArray::number(100 + i * 37 % 24) + ".jpg";
+            f.add({folders[i % 3], name.constData(), descriptions[i % 3 == 2 ? 0 : (i / 3) % 2], double(i + 1)});
+        }
+        const CatalogueProxy::Keys groups = {{descriptionColumn, Qt::DescendingOrder},
+                                             {folderColumn, Qt::AscendingOrder}};
+        auto arrange = [&](Models& m) {
+            m.proxy->setSortKeys(byName);
+            m.proxy->setGroupKeys(groups);
+            m.proxy->setFilter(nameColumn, QStringLiteral("1"));
+            m.proxy->setAllExpanded(true);
+            // The second outer group stays collapsed.
+            for (int r = 0, outer = 0; r < m.proxy->rowCount(); ++r) {
+                if (m.proxy->kind(r) == Kind::Group && m.proxy->level(r) == 1 && ++outer == 2)
+                    m.proxy->setExpanded(r, false);
+            }
+        };
+        Models m(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+        arrange(m);
+        QVERIFY(!m.proxy->footerText(sizeColumn).isEmpty());
+        TableObject* t = f.table();
+        quint32 seed = 7;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(n));
+        };
+        for (int step = 0; step < 40; ++step) {
+            t->moveTo(next(t->recordCount()));
+            switch (next(4)) {
+            case 0:
+                t->setValue(QStringLiteral("Dateipfad"), QString::fromUtf8(folders[next(3)]));
+                break;
+            case 1:
+                t->setValue(QStringLiteral("Beschreibung"), QString::fromUtf8(descriptions[next(3)]));
+                break;
+            case 2:
+                // Names stay unique: the catalogue holds a file once.
+                t->setValue(QStringLiteral("Dateiname"), QStringLiteral("%1-%2.jpg").arg(100 + next(30)).arg(step));
+                break;
+            default:
+                t->setValue(QStringLiteral("Groesse"), double(next(1000)));
+                break;
+            }
+            t->post();
+            // A fresh grid opens and closes the same groups; new groups start collapsed in both.
+            Models fresh(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+            fresh.proxy->setSortKeys(byName);
+            fresh.proxy->setGroupKeys(groups);
+            fresh.proxy->setFilter(nameColumn, QStringLiteral("1"));
+            for (int r = 0; r < m.proxy->rowCount(); ++r) {
+                if (m.proxy->kind(r) == Kind::Group && m.proxy->isExpanded(r)) {
+                    const QString text = m.proxy->index(r, 0).data().toString();
+                    for (int g = 0; g < fresh.proxy->rowCount(); ++g) {
+                        if (fresh.proxy->kind(g) == Kind::Group && !fresh.proxy->isExpanded(g) &&
+                            fresh.proxy->index(g, 0).data().toString() == text) {
+                            fresh.proxy->setExpanded(g, true);
+                            break;
+                        }
+                    }
+                }
+            }
+            QCOMPARE(m.rows(), fresh.rows());
+            QCOMPARE(m.proxy->footerText(sizeColumn), fresh.proxy->footerText(sizeColumn));
+            for (int r = 0; r < m.proxy->rowCount(); ++r) {
+                if (const int source = m.proxy->sourceRow(r); source >= 0)
+                    QCOMPARE(m.proxy->rowOf(source), r);
+            }
+        }
+    }
+
     void collation_data()
     {
         QTest::addColumn<QVariant>("left");
