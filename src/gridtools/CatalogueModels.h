@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -137,16 +138,17 @@ signals:
 
 private:
     struct Node;
-    struct Entry
+    // One shown row as a number: a data row's source row, or for a group row and a group footer
+    // -(2 * slot + 1) and -(2 * slot + 2), slot the group's place in m_slots.
+    using Entry = int;
+    static constexpr Entry noEntry = std::numeric_limits<int>::min();
+    static Entry groupEntry(const Node* node);
+    static Entry footerEntry(const Node* node);
+    static RowKind kindOf(Entry e)
     {
-        RowKind kind = RowKind::Data;
-        int row = -1;         // data rows
-        Node* node = nullptr; // group rows and group footers
-        bool operator==(const Entry& other) const
-        {
-            return kind == other.kind && row == other.row && node == other.node;
-        }
-    };
+        return e >= 0 ? RowKind::Data : ((-(e + 1)) & 1 ? RowKind::GroupFooter : RowKind::Group);
+    }
+    Node* nodeOf(Entry e) const { return e >= 0 || e == noEntry ? nullptr : m_slots[size_t(-(e + 1)) >> 1]; }
 
     // The values of one column that sorting, grouping or filtering looks at, as a number per
     // source row. Equal values share one number, and numbers below ranked follow the grid's order
@@ -245,6 +247,8 @@ private:
     std::vector<Node*> m_nodeList; // the same, in the order of their rows
     QSet<QString> m_expanded;      // paths of expanded groups
     std::vector<Node*> m_dead;
+    std::vector<Node*> m_slots; // by slot: the groups that shown rows name
+    std::vector<int> m_freeSlots;
 
     std::vector<Entry> m_flat;
     std::vector<int> m_rowOfSource; // while m_rowsIndexed; else placeOf() finds a record's row

@@ -171,7 +171,7 @@ void CatalogueProxy::changeRecord(int row)
 
     const Diff out = diffOf(m_flat, middle);
     const Diff in = diffOf(middle, next);
-    const Entry moved{RowKind::Data, row, nullptr};
+    const Entry moved = row;
     if (out.removed == 1 && out.inserted == 0 && in.inserted == 1 && in.removed == 0 && m_flat[out.at] == moved &&
         next[in.at] == moved) {
         // One row changes place: a move keeps it selected and current.
@@ -292,8 +292,8 @@ void CatalogueProxy::shiftRows(int from, int by)
     for (int& r : m_order)
         shift(r);
     for (Entry& e : m_flat) {
-        if (e.kind == RowKind::Data)
-            shift(e.row);
+        if (e >= 0)
+            shift(e);
     }
     if (m_pendingRow >= 0)
         shift(m_pendingRow);
@@ -353,27 +353,27 @@ void CatalogueProxy::sourceRowsRemoved(int first, int last)
 
 CatalogueProxy::RowKind CatalogueProxy::kind(int row) const
 {
-    return row >= 0 && row < int(m_flat.size()) ? m_flat[row].kind : RowKind::Data;
+    return row >= 0 && row < int(m_flat.size()) ? kindOf(m_flat[row]) : RowKind::Data;
 }
 
 int CatalogueProxy::level(int row) const
 {
     if (row < 0 || row >= int(m_flat.size()))
         return 0;
-    const Entry& e = m_flat[row];
-    return e.node ? e.node->level : int(m_groupKeys.size());
+    const Node* node = nodeOf(m_flat[row]);
+    return node ? node->level : int(m_groupKeys.size());
 }
 
 bool CatalogueProxy::isExpanded(int row) const
 {
-    return kind(row) == RowKind::Group && m_flat[row].node->expanded;
+    return kind(row) == RowKind::Group && nodeOf(m_flat[row])->expanded;
 }
 
 int CatalogueProxy::sourceRow(int row) const
 {
-    if (row < 0 || row >= int(m_flat.size()) || m_flat[row].kind != RowKind::Data)
+    if (row < 0 || row >= int(m_flat.size()) || m_flat[row] < 0)
         return -1;
-    return m_flat[row].row;
+    return m_flat[row];
 }
 
 int CatalogueProxy::rowOf(int sourceRow) const
@@ -387,7 +387,7 @@ int CatalogueProxy::firstRecordOf(int row) const
 {
     if (kind(row) != RowKind::Group)
         return -1;
-    const Node* node = m_flat[row].node;
+    const Node* node = nodeOf(m_flat[row]);
     return node->begin < node->end ? m_order[node->begin] : -1;
 }
 
@@ -413,7 +413,7 @@ int CatalogueProxy::groupRowHolding(int sourceRow) const
 void CatalogueProxy::reveal(int sourceRow)
 {
     for (int row = groupRowHolding(sourceRow); row >= 0; row = groupRowHolding(sourceRow)) {
-        Node* node = m_flat[row].node;
+        Node* node = nodeOf(m_flat[row]);
         if (node->expanded)
             break;
         node->expanded = true;
@@ -450,9 +450,9 @@ QList<int> CatalogueProxy::dataRows() const
 {
     QList<int> rows;
     rows.reserve(int(m_flat.size()));
-    for (const Entry& e : m_flat) {
-        if (e.kind == RowKind::Data)
-            rows.append(e.row);
+    for (const Entry e : m_flat) {
+        if (e >= 0)
+            rows.append(e);
     }
     return rows;
 }
@@ -571,23 +571,24 @@ QVariant CatalogueProxy::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_flat.size()))
         return {};
-    const Entry& e = m_flat[index.row()];
+    const Entry e = m_flat[index.row()];
+    const Node* node = nodeOf(e);
     if (role == RowKindRole)
-        return int(e.kind);
+        return int(kindOf(e));
     if (role == LevelRole)
-        return e.node ? e.node->level : int(m_groupKeys.size());
-    switch (e.kind) {
+        return node ? node->level : int(m_groupKeys.size());
+    switch (kindOf(e)) {
     case RowKind::Data:
-        return m_source->data(m_source->index(e.row, index.column()), role);
+        return m_source->data(m_source->index(e, index.column()), role);
     case RowKind::Group:
         if (role == ExpandedRole)
-            return e.node->expanded;
+            return node->expanded;
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return index.column() == 0 ? groupText(e.node) : QString();
+            return index.column() == 0 ? groupText(node) : QString();
         return {};
     case RowKind::GroupFooter:
         if (role == Qt::DisplayRole)
-            return summaryText(m_groupSummaries, index.column(), e.node);
+            return summaryText(m_groupSummaries, index.column(), node);
         return {};
     }
     return {};
@@ -597,10 +598,10 @@ Qt::ItemFlags CatalogueProxy::flags(const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= int(m_flat.size()))
         return Qt::NoItemFlags;
-    const Entry& e = m_flat[index.row()];
-    if (e.kind != RowKind::Data)
+    const Entry e = m_flat[index.row()];
+    if (e < 0)
         return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    return m_source->flags(m_source->index(e.row, index.column()));
+    return m_source->flags(m_source->index(e, index.column()));
 }
 
 QVariant CatalogueProxy::headerData(int section, Qt::Orientation orientation, int role) const

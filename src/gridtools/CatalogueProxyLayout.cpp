@@ -72,6 +72,14 @@ void CatalogueProxy::buildLevel(Node* parent, int level, int begin, int end)
         if (!node) {
             node = new Node;
             node->path = path;
+            if (m_freeSlots.empty()) {
+                node->slot = int(m_slots.size());
+                m_slots.push_back(node);
+            } else {
+                node->slot = m_freeSlots.back();
+                m_freeSlots.pop_back();
+                m_slots[node->slot] = node;
+            }
             node->expanded = m_expanded.contains(path);
         }
         node->parent = parent;
@@ -101,13 +109,12 @@ std::vector<CatalogueProxy::Entry> CatalogueProxy::flatten()
     std::vector<Entry> out;
     out.reserve(m_flat.size() + 16);
     if (m_groupKeys.isEmpty()) {
-        for (int r : m_order)
-            out.push_back({RowKind::Data, r, nullptr});
+        out.insert(out.end(), m_order.begin(), m_order.end());
     } else {
         flattenNode(m_root.get(), out);
     }
     if (m_pendingRow >= 0)
-        out.push_back({RowKind::Data, m_pendingRow, nullptr});
+        out.push_back(m_pendingRow);
     return out;
 }
 
@@ -118,18 +125,17 @@ void CatalogueProxy::flattenNode(const Node* node, std::vector<Entry>& out)
         child->shownIn = flattenGeneration;
         child->row = int(out.size());
         child->footerRow = -1;
-        out.push_back({RowKind::Group, -1, child});
+        out.push_back(groupEntry(child));
         if (child->expanded) {
             if (child->level == depth) {
-                for (int i = child->begin; i < child->end; ++i)
-                    out.push_back({RowKind::Data, m_order[i], nullptr});
+                out.insert(out.end(), m_order.begin() + child->begin, m_order.begin() + child->end);
             } else {
                 flattenNode(child, out);
             }
         }
         if (hasFooter(child) && (child->expanded || m_groupFooters == GroupFooterMode::Always)) {
             child->footerRow = int(out.size());
-            out.push_back({RowKind::GroupFooter, -1, child});
+            out.push_back(footerEntry(child));
         }
     }
 }
@@ -139,16 +145,19 @@ void CatalogueProxy::indexSources()
     m_rowOfSource.assign(m_source->rowCount(), -1);
     m_rowsIndexed = true;
     for (size_t i = 0; i < m_flat.size(); ++i) {
-        const Entry& e = m_flat[i];
-        if (e.kind == RowKind::Data && e.row >= 0 && e.row < int(m_rowOfSource.size()))
-            m_rowOfSource[e.row] = int(i);
+        const Entry e = m_flat[i];
+        if (e >= 0 && e < int(m_rowOfSource.size()))
+            m_rowOfSource[e] = int(i);
     }
 }
 
 void CatalogueProxy::dropDeadNodes()
 {
-    for (Node* node : m_dead)
+    for (Node* node : m_dead) {
+        m_slots[node->slot] = nullptr;
+        m_freeSlots.push_back(node->slot);
         delete node;
+    }
     m_dead.clear();
 }
 
@@ -169,7 +178,7 @@ void CatalogueProxy::apply(const std::vector<Entry>& target)
         indexSources();
         endInsertRows();
         const auto added = m_flat.begin() + d.at;
-        if (std::any_of(added, added + d.inserted, [](const Entry& e) { return e.kind == RowKind::Group; }))
+        if (std::any_of(added, added + d.inserted, [](Entry e) { return kindOf(e) == RowKind::Group; }))
             emit groupRowsInserted(int(d.at), int(d.at + d.inserted - 1));
     }
 }
@@ -199,7 +208,7 @@ void CatalogueProxy::relayout(const std::function<void()>& change)
     std::vector<Entry> remembered;
     remembered.reserve(before.size());
     for (const QModelIndex& index : before)
-        remembered.push_back(index.row() >= 0 && index.row() < int(m_flat.size()) ? m_flat[index.row()] : Entry{});
+        remembered.push_back(index.row() >= 0 && index.row() < int(m_flat.size()) ? m_flat[index.row()] : noEntry);
 
     change();
     buildTree();
@@ -209,12 +218,13 @@ void CatalogueProxy::relayout(const std::function<void()>& change)
     QModelIndexList after;
     after.reserve(before.size());
     for (int i = 0; i < before.size(); ++i) {
-        const Entry& e = remembered[i];
+        const Entry e = remembered[i];
+        const Node* node = nodeOf(e);
         int row = -1;
-        if (e.kind == RowKind::Data)
-            row = rowOf(e.row);
-        else if (e.node && e.node->builtIn == buildGeneration && e.node->shownIn == flattenGeneration)
-            row = e.kind == RowKind::Group ? e.node->row : e.node->footerRow;
+        if (e >= 0)
+            row = rowOf(e);
+        else if (node && node->builtIn == buildGeneration && node->shownIn == flattenGeneration)
+            row = kindOf(e) == RowKind::Group ? node->row : node->footerRow;
         after.append(row >= 0 ? index(row, before[i].column()) : QModelIndex());
     }
     changePersistentIndexList(before, after);
@@ -229,7 +239,7 @@ void CatalogueProxy::setExpanded(int row, bool expanded)
 {
     if (kind(row) != RowKind::Group)
         return;
-    Node* node = m_flat[row].node;
+    Node* node = nodeOf(m_flat[row]);
     if (node->expanded == expanded)
         return;
     node->expanded = expanded;
@@ -326,9 +336,7 @@ int CatalogueProxy::placeOf(int sourceRow) const
 {
     if (sourceRow < 0 || sourceRow >= int(m_accepted.size()))
         return -1;
-    auto isAt = [&](int r) {
-        return r >= 0 && r < int(m_flat.size()) && m_flat[r].kind == RowKind::Data && m_flat[r].row == sourceRow;
-    };
+    auto isAt = [&](int r) { return r >= 0 && r < int(m_flat.size()) && m_flat[r] == sourceRow; };
     if (sourceRow == m_pendingRow)
         return isAt(int(m_flat.size()) - 1) ? int(m_flat.size()) - 1 : -1;
     if (!m_accepted[sourceRow])
@@ -462,7 +470,7 @@ bool CatalogueProxy::moveRecord(int row, bool accept)
         }
     }
 
-    const Entry entry{RowKind::Data, row, nullptr};
+    const Entry entry = row;
     if (oldRow >= 0 && newRow >= 0) {
         // One row changes place: a move keeps it selected and current.
         if (newRow != oldRow) {

@@ -25,9 +25,20 @@ struct CatalogueProxy::Node
     quint64 shownIn = 0; // the flat list in which row and footerRow are valid
     int row = -1;
     int footerRow = -1;
+    int slot = -1; // its place in the proxy's list of groups, for the shown rows naming it
     mutable quint64 sumsOf = 0;
     mutable QHash<int, double> sums;
 };
+
+inline CatalogueProxy::Entry CatalogueProxy::groupEntry(const Node* node)
+{
+    return -(2 * node->slot + 1);
+}
+
+inline CatalogueProxy::Entry CatalogueProxy::footerEntry(const Node* node)
+{
+    return -(2 * node->slot + 2);
+}
 
 namespace CatalogueProxyDetail {
 
