@@ -157,7 +157,7 @@ void CatalogueProxy::changeRecord(int row)
         }
         return;
     }
-    if (!wasPending && !isPending(row) && moveRecord(row, accept))
+    if (!isPending(row) && moveRecord(row, accept))
         return;
 
     takeOut(row);

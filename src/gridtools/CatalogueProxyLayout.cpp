@@ -371,7 +371,9 @@ int CatalogueProxy::placeOf(int sourceRow) const
 // takes the whole arrangement.
 bool CatalogueProxy::moveRecord(int row, bool accept)
 {
-    const bool wasAccepted = m_accepted[row];
+    // A new record, shown last until it was posted, comes from there.
+    const bool wasPending = row == m_pendingRow;
+    const bool wasAccepted = !wasPending && m_accepted[row];
     int oldPosition = -1;
     if (wasAccepted) {
         const auto at = findSorted(m_order, row);
@@ -400,8 +402,11 @@ bool CatalogueProxy::moveRecord(int row, bool accept)
 
     const int oldRow = rowOf(row);
     m_rowsIndexed = false;
-    if (auto it = findSorted(m_sorted, row); it != m_sorted.end())
+    if (wasPending) {
+        m_pendingRow = -1;
+    } else if (auto it = findSorted(m_sorted, row); it != m_sorted.end()) {
         m_sorted.erase(it);
+    }
     if (wasAccepted)
         m_order.erase(m_order.begin() + oldPosition);
     resum(row, wasAccepted, accept, oldGroup, newGroup);

@@ -352,6 +352,8 @@ private slots:
                                            << "Dateipfad" << text("/b/");
         QTest::newRow("into a new group") << "a3.jpg"
                                           << "Dateipfad" << text("/e/");
+        QTest::newRow("a new record") << ""
+                                      << "Dateipfad" << text("/b/");
         QTest::newRow("an umlaut beside its letter") << "b2.jpg"
                                                      << "Dateiname" << text("Ä0.jpg");
     }
@@ -400,7 +402,15 @@ private slots:
         QSignalSpy repaints(m.proxy.get(), &QAbstractItemModel::dataChanged);
 
         TableObject* t = f.table();
-        t->moveTo(f.rowOf(name.toUtf8().constData()));
+        if (name.isEmpty()) {
+            // Appended, it stands last; posted, it takes its place.
+            t->append();
+            t->setValue(QStringLiteral("Dateiname"), QStringLiteral("b0.jpg"));
+            t->setValue(QStringLiteral("Beschreibung"), QStringLiteral("Felge"));
+            t->setValue(QStringLiteral("Groesse"), 5.0);
+        } else {
+            t->moveTo(f.rowOf(name.toUtf8().constData()));
+        }
         t->setValue(field, value);
         t->post();
 
