@@ -309,7 +309,8 @@ void CatalogueProxy::shiftRows(int from, int by)
 void CatalogueProxy::sourceRowsInserted(int first, int last)
 {
     const int count = last - first + 1;
-    shiftRows(first, count);
+    if (first < int(m_accepted.size()))
+        shiftRows(first, count);
     for (auto& [position, column] : m_valueColumns)
         column.ids.insert(column.ids.begin() + first, count, -1);
     for (auto& [position, values] : m_summands) {
@@ -321,6 +322,17 @@ void CatalogueProxy::sourceRowsInserted(int first, int last)
     for (int row = first; row <= last; ++row) {
         fetchKeys(row);
         m_accepted[row] = accepts(row);
+        if (m_pendingRow < 0 && isPending(row)) {
+            // A new record stands last until it is posted: no group changes.
+            const int at = int(m_flat.size());
+            beginInsertRows({}, at, at);
+            m_pendingRow = row;
+            m_flat.push_back(row);
+            m_rowsIndexed = false;
+            endInsertRows();
+            emit summariesChanged();
+            continue;
+        }
         putIn(row);
         buildTree();
         publish();
@@ -331,6 +343,17 @@ void CatalogueProxy::sourceRowsAboutToBeRemoved(int first, int last)
 {
     for (int row = last; row >= first; --row) {
         m_dirty.remove(row);
+        if (row == m_pendingRow && !m_flat.empty() && m_flat.back() == row) {
+            // A new record given up: it stood last.
+            const int at = int(m_flat.size()) - 1;
+            beginRemoveRows({}, at, at);
+            m_flat.pop_back();
+            m_pendingRow = -1;
+            m_rowsIndexed = false;
+            endRemoveRows();
+            emit summariesChanged();
+            continue;
+        }
         takeOut(row);
         buildTree();
         publish();
@@ -340,13 +363,15 @@ void CatalogueProxy::sourceRowsAboutToBeRemoved(int first, int last)
 void CatalogueProxy::sourceRowsRemoved(int first, int last)
 {
     const int count = last - first + 1;
+    const bool shifting = last + 1 < int(m_accepted.size());
     for (auto& [position, column] : m_valueColumns)
         column.ids.erase(column.ids.begin() + first, column.ids.begin() + first + count);
     for (auto& [position, values] : m_summands)
         values.erase(values.begin() + first, values.begin() + first + count);
     m_accepted.erase(m_accepted.begin() + first, m_accepted.begin() + first + count);
-    shiftRows(last + 1, -count);
-    indexSources();
+    // Rows after the removed ones move up; removed ones were taken out of the shown rows before.
+    if (shifting)
+        shiftRows(last + 1, -count);
 }
 
 // --- rows ------------------------------------------------------------------------------------
