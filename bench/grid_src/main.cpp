@@ -4,7 +4,9 @@
 //   --run PATH --work DIR [--rounds N]       groups, sorts, filters and scrolls the image grid
 //
 // It prints key=value lines on standard output: medians over the rounds, in milliseconds, and
-// the peak memory. Failures go to standard error with exit status 1.
+// the peak memory. post_window_ms is the median of seven single edits posted with the grid
+// grouped, open and shown, cursor_ms of the seven cursor jumps before them. Failures go to
+// standard error with exit status 1.
 
 #include "../catalogue_src/CatalogueGenerator.h"
 #include "app/MainWindow.h"
@@ -53,7 +55,7 @@ double peakRssMb()
 
 void print(const char* key, double value)
 {
-    std::printf("%s=%s\n", key, QByteArray::number(value, 'f', value >= 100 ? 0 : 1).constData());
+    std::printf("%s=%s\n", key, QByteArray::number(value, 'f', value >= 100 ? 0 : (value >= 10 ? 1 : 2)).constData());
     std::fflush(stdout);
 }
 
@@ -82,6 +84,16 @@ double timed(CatalogueGrid* grid, const std::function<void()>& step)
     step();
     QCoreApplication::processEvents();
     grid->view()->viewport()->repaint();
+    return msSince(start);
+}
+
+// A change to single rows as the user sees it: the model change, then the repaint of what it
+// marked changed, as the event loop does it.
+double timedAsShown(const std::function<void()>& step)
+{
+    const auto start = SteadyClock::now();
+    step();
+    QCoreApplication::processEvents();
     return msSince(start);
 }
 
@@ -153,11 +165,28 @@ int run(int argc, char* argv[], const QString& database, const QString& work, in
             t->setValue(QStringLiteral("Dateiname"), QStringLiteral("Zz %1.jpg").arg(round));
             t->post();
         }));
+        // Grouped by folder with every group open, the cursor on a record: one cell edited and
+        // posted moves the record within its group. The cursor's move is not part of the figure.
+        grid->groupBy(QStringLiteral("Dateipfad"));
+        grid->setAllExpanded(true);
+        QCoreApplication::processEvents();
+        std::vector<double> posts, moves;
+        for (int i = 0; i < 7; ++i) {
+            TableObject* t = data.MSBild;
+            // The cursor jumps to a record far away, its group open: the grid follows.
+            moves.push_back(timedAsShown([&] { t->moveTo((round * 7 + i) * 104729 % rows); }));
+            posts.push_back(timedAsShown([&] {
+                t->setValue(QStringLiteral("Dateiname"), QStringLiteral("Zz %1-%2.jpg").arg(round).arg(i));
+                t->post();
+            }));
+        }
+        samples["post_window_ms"].push_back(median(posts));
+        samples["cursor_ms"].push_back(median(moves));
     }
     std::fprintf(stderr, "bench_grid: %d rows, %d rounds\n", rows, rounds);
     for (const char* key :
          {"group_ms", "sort_ms", "filter_ms", "filter_word_ms", "unfilter_ms", "expand_ms", "scroll_ms", "collapse_ms",
-          "ungroup_ms", "scroll_flat_ms", "edit_ms", "filtered_rows", "shown_rows"})
+          "ungroup_ms", "scroll_flat_ms", "edit_ms", "post_window_ms", "cursor_ms", "filtered_rows", "shown_rows"})
         print(key, median(samples[key]));
     print("grid_rows", rows);
     print("peak_rss_mb", peakRssMb());

@@ -98,6 +98,14 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
     if (!disconnect(m_proxy, &QAbstractItemModel::headerDataChanged, rows, &QHeaderView::headerDataChanged))
         disconnect(m_proxy, SIGNAL(headerDataChanged(Qt::Orientation, int, int)), rows,
                    SLOT(headerDataChanged(Qt::Orientation, int, int)));
+    // A record that moves within the grid leaves the number of rows and their fixed sizes as
+    // they are; the header's own handling of a move looks at every section, which on a large
+    // table costs milliseconds a post. Its marks are repainted instead.
+    disconnect(m_proxy, SIGNAL(rowsAboutToBeMoved(QModelIndex, int, int, QModelIndex, int)), rows,
+               SLOT(_q_sectionsAboutToBeMoved(QModelIndex, int, int, QModelIndex, int)));
+    disconnect(m_proxy, SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), rows,
+               SLOT(_q_sectionsMoved(QModelIndex, int, int, QModelIndex, int)));
+    connect(m_proxy, &QAbstractItemModel::rowsMoved, rows, [rows] { rows->viewport()->update(); });
     connect(m_proxy, &QAbstractItemModel::headerDataChanged, rows,
             [rows](Qt::Orientation orientation, int first, int last) {
                 if (orientation != Qt::Vertical || rows->isHidden())
@@ -178,6 +186,10 @@ CatalogueGrid::CatalogueGrid(const GridDef& definition, DataSource* source, QWid
     });
     connect(m_proxy, &CatalogueProxy::groupRowsInserted, this, &CatalogueGrid::spanGroupRows);
     connect(m_proxy, &CatalogueProxy::rowsRelaidOut, this, &CatalogueGrid::updateSpans);
+    connect(m_proxy, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {
+                respanMovedRows(start, destination > start ? destination - 1 : destination);
+            });
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -279,166 +291,6 @@ QVariant CatalogueGrid::value(int sourceRow, const QString& name) const
 {
     const GridColumnObject* c = column(name);
     return c ? m_table->valueAt(sourceRow, c->fieldIndex()) : QVariant();
-}
-
-// --- sorting and grouping --------------------------------------------------------------------
-
-namespace {
-
-CatalogueProxy::Keys positionsOf(const CatalogueGrid* grid, const QList<GridSortKey>& keys)
-{
-    CatalogueProxy::Keys positions;
-    for (const GridSortKey& key : keys) {
-        const GridColumnObject* c = grid->column(key.column);
-        if (!c)
-            continue;
-        const bool present =
-            std::any_of(positions.begin(), positions.end(), [&](const auto& p) { return p.first == c->position(); });
-        if (!present)
-            positions.append({c->position(), key.order});
-    }
-    return positions;
-}
-
-} // namespace
-
-void CatalogueGrid::setSortKeys(const QList<GridSortKey>& keys)
-{
-    m_proxy->setSortKeys(positionsOf(this, keys));
-    m_header->setSortMarks(m_proxy->groupKeys() + m_proxy->sortKeys());
-    followTable(m_table->recNo());
-}
-
-QList<GridSortKey> CatalogueGrid::sortKeys() const
-{
-    QList<GridSortKey> keys;
-    for (const auto& [position, order] : m_proxy->sortKeys())
-        keys.append({m_columns[position]->objectName(), order});
-    return keys;
-}
-
-void CatalogueGrid::setGroupKeys(const QList<GridSortKey>& groups)
-{
-    m_proxy->setGroupKeys(positionsOf(this, groups));
-    m_header->setSortMarks(m_proxy->groupKeys() + m_proxy->sortKeys());
-    updateGroupingPanel();
-    followTable(m_table->recNo());
-}
-
-QList<GridSortKey> CatalogueGrid::groupKeys() const
-{
-    QList<GridSortKey> keys;
-    for (const auto& [position, order] : m_proxy->groupKeys())
-        keys.append({m_columns[position]->objectName(), order});
-    return keys;
-}
-
-void CatalogueGrid::groupBy(const QString& name, int level)
-{
-    if (!column(name))
-        return;
-    QList<GridSortKey> groups = groupKeys();
-    Qt::SortOrder order = Qt::AscendingOrder;
-    for (int i = 0; i < groups.size(); ++i) {
-        if (groups[i].column == name) {
-            order = groups[i].order;
-            // Moving a level further in counts without the place it leaves.
-            if (level > i)
-                --level;
-            groups.removeAt(i);
-            break;
-        }
-    }
-    if (level < 0 || level > groups.size())
-        level = int(groups.size());
-    groups.insert(level, {name, order});
-    setGroupKeys(groups);
-}
-
-void CatalogueGrid::ungroup(const QString& name)
-{
-    QList<GridSortKey> groups = groupKeys();
-    const auto removed = groups.removeIf([&](const GridSortKey& g) { return g.column == name; });
-    if (removed > 0)
-        setGroupKeys(groups);
-}
-
-void CatalogueGrid::setAllExpanded(bool expanded)
-{
-    changeExpansion([&] { m_proxy->setAllExpanded(expanded); });
-}
-
-void CatalogueGrid::headerClicked(int section)
-{
-    if (m_header->isLeaving())
-        return;
-    const QString name = m_columns.value(section) ? m_columns[section]->objectName() : QString();
-    if (name.isEmpty())
-        return;
-    // The header of a grouping column turns the group order round.
-    QList<GridSortKey> groups = groupKeys();
-    for (GridSortKey& g : groups) {
-        if (g.column == name) {
-            g.order = g.order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-            setGroupKeys(groups);
-            return;
-        }
-    }
-    // A click sorts by that column alone (again: the other way round); with Shift it adds the
-    // column as a further key.
-    QList<GridSortKey> keys = sortKeys();
-    const bool extend = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-    auto it = std::find_if(keys.begin(), keys.end(), [&](const GridSortKey& k) { return k.column == name; });
-    if (extend) {
-        if (it != keys.end())
-            it->order = it->order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        else
-            keys.append({name, Qt::AscendingOrder});
-    } else {
-        Qt::SortOrder order = Qt::AscendingOrder;
-        if (it != keys.end() && keys.size() == 1 && it->order == Qt::AscendingOrder)
-            order = Qt::DescendingOrder;
-        keys = {{name, order}};
-    }
-    setSortKeys(keys);
-}
-
-void CatalogueGrid::updateGroupingPanel()
-{
-    QList<GroupingPanel::Group> groups;
-    for (const GridSortKey& key : groupKeys())
-        groups.append({key.column, column(key.column)->caption(), key.order});
-    m_groupPanel->setGroups(groups);
-}
-
-void CatalogueGrid::spanGroupRows(int first, int last)
-{
-    const int columns = m_proxy->columnCount();
-    for (int row = first; row <= last; ++row) {
-        if (m_proxy->kind(row) == CatalogueProxy::RowKind::Group) {
-            m_view->setSpan(row, 0, 1, columns);
-            m_spansSet = true;
-        }
-    }
-}
-
-void CatalogueGrid::updateSpans()
-{
-    if (m_spansSet) {
-        m_view->clearSpans();
-        m_spansSet = false;
-    }
-    if (!m_proxy->groupKeys().isEmpty())
-        spanGroupRows(0, m_proxy->rowCount() - 1);
-    followTable(m_table->recNo());
-}
-
-bool CatalogueGrid::toggleGroupAt(int row)
-{
-    if (m_proxy->kind(row) != CatalogueProxy::RowKind::Group)
-        return false;
-    changeExpansion([&] { m_proxy->setExpanded(row, !m_proxy->isExpanded(row)); });
-    return true;
 }
 
 // --- filter row and footer -------------------------------------------------------------------

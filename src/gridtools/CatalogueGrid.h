@@ -145,6 +145,7 @@ private:
     void updateChooser();
     void updateSpans();
     void spanGroupRows(int first, int last);
+    void respanMovedRows(int start, int destination);
     void applyLook();
     bool viewportMousePress(QMouseEvent* event);
     bool toggleGroupAt(int row);

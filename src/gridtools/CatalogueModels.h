@@ -10,6 +10,8 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -138,21 +140,37 @@ signals:
 
 private:
     struct Node;
-    struct Entry
+    // One shown row as a number: a data row's source row, or for a group row and a group footer
+    // -(2 * slot + 1) and -(2 * slot + 2), slot the group's place in m_slots.
+    using Entry = int;
+    static constexpr Entry noEntry = std::numeric_limits<int>::min();
+    static Entry groupEntry(const Node* node);
+    static Entry footerEntry(const Node* node);
+    static RowKind kindOf(Entry e)
     {
-        RowKind kind = RowKind::Data;
-        int row = -1;         // data rows
-        Node* node = nullptr; // group rows and group footers
-        bool operator==(const Entry& other) const
-        {
-            return kind == other.kind && row == other.row && node == other.node;
-        }
+        return e >= 0 ? RowKind::Data : ((-(e + 1)) & 1 ? RowKind::GroupFooter : RowKind::Group);
+    }
+    Node* nodeOf(Entry e) const { return e >= 0 || e == noEntry ? nullptr : m_slots[size_t(-(e + 1)) >> 1]; }
+
+    // The values of one column that sorting, grouping or filtering looks at, as a number per
+    // source row. Equal values share one number, and numbers below ranked follow the grid's order
+    // of their values, so that sorting and grouping compare numbers only.
+    struct ValueColumn
+    {
+        std::vector<int> ids;         // per source row: its value's number, -1 when empty
+        std::vector<QVariant> values; // per number
+        int ranked = 0;               // values[0, ranked) are in order; later ones came with edits
+        quint64 lastUsed = 0;         // the arrangement that last sorted, grouped or filtered by it
     };
 
     // Sorting and grouping
     void rebuildKeyColumns();
+    ValueColumn& valueColumn(int position);
+    void readColumn(int position, ValueColumn& column) const;
+    static void rankColumn(ValueColumn& column);
+    static int idOf(ValueColumn& column, const QVariant& value);
+    static int compareIds(const ValueColumn& column, int a, int b);
     void fetchKeys(int row);
-    void forgetRanks();
     bool keysChanged(int row) const;
     bool lessThan(int a, int b) const;
     void sortAll();
@@ -178,6 +196,12 @@ private:
     void relayout(const std::function<void()>& change);
     void dropDeadNodes();
     void changeRecord(int row);
+    bool moveRecord(int row, bool accept);
+    Node* groupAt(int position) const;
+    Node* groupOfKeys(int row) const;
+    bool isShown(const Node* node) const;
+    void showGroupsAround(const Node* node);
+    int placeOf(int sourceRow) const;
     void takeOut(int row);
     void putIn(int row);
     bool isPending(int row) const;
@@ -194,6 +218,10 @@ private:
     // Summaries
     QString summaryText(const QList<GridSummary>& summaries, int position, const Node* node) const;
     double sumOf(int position, int begin, int end) const;
+    const std::vector<double>& summands(int position) const;
+    double summandOf(int row, int position) const;
+    void addToSums(const Node* node, int position, double amount);
+    void resum(int row, bool counted, bool counts, const Node* before, const Node* after);
     QString groupText(const Node* node) const;
 
     GridModel* m_source;
@@ -206,8 +234,9 @@ private:
     Keys m_sortKeys;
     Keys m_groupKeys;
     Keys m_keyColumns;                         // group keys, then sort keys
-    std::vector<std::vector<QVariant>> m_keys; // per key column, per source row: the value sorted by
-    std::vector<std::vector<int>> m_ranks;     // per key column: each row's place, empty when unknown
+    std::map<int, ValueColumn> m_valueColumns; // by position: the key columns and the filtered ones
+    std::vector<ValueColumn*> m_keyValues;     // per key column
+    quint64 m_arrangements = 0;
     QHash<int, GridFilter> m_filters;
 
     std::vector<int> m_sorted;    // every placed source row, in order
@@ -217,15 +246,21 @@ private:
 
     std::unique_ptr<Node> m_root;
     QHash<QString, Node*> m_nodes; // by path
+    std::vector<Node*> m_nodeList; // the same, in the order of their rows
     QSet<QString> m_expanded;      // paths of expanded groups
     std::vector<Node*> m_dead;
+    std::vector<Node*> m_slots; // by slot: the groups that shown rows name
+    std::vector<int> m_freeSlots;
 
     std::vector<Entry> m_flat;
-    std::vector<int> m_rowOfSource;
+    std::vector<int> m_rowOfSource; // while m_rowsIndexed; else placeOf() finds a record's row
+    bool m_rowsIndexed = false;
 
     QPersistentModelIndex m_indicator;
 
     int m_suspended = 0;
     QSet<int> m_dirty;
     mutable quint64 m_sumGeneration = 1;
+    // Per summed column, per source row: what it adds to a sum; read when a sum is first shown.
+    mutable std::map<int, std::vector<double>> m_summands;
 };

@@ -156,6 +156,26 @@ private slots:
         QCOMPARE(s.fixture.names(grid.selectedRows()), texts({"a1.jpg", "a2.jpg", "b1.jpg"}));
     }
 
+    void groupRowsKeepTheirSpansWhenARecordMoves()
+    {
+        Shown s;
+        CatalogueGrid& grid = s.grid;
+        grid.groupBy(QStringLiteral("Dateipfad"));
+        grid.setAllExpanded(true);
+        // A record moves from the first group to the last: every group row between shifts.
+        TableObject* t = s.fixture.table();
+        t->moveTo(s.fixture.rowOf("a1.jpg"));
+        t->setValue(QStringLiteral("Dateipfad"), QStringLiteral("/c/"));
+        t->post();
+        CatalogueProxy* proxy = grid.proxy();
+        QTableView* view = grid.view();
+        for (int row = 0; row < proxy->rowCount(); ++row) {
+            const bool group = proxy->kind(row) == CatalogueProxy::RowKind::Group;
+            QCOMPARE(view->columnSpan(row, 0), group ? proxy->columnCount() : 1);
+        }
+        QCOMPARE(s.shown(), texts({"a2.jpg", "b1.jpg", "a1.jpg", "c1.jpg"}));
+    }
+
     void filterRowAndFooter()
     {
         Shown s;

@@ -326,6 +326,199 @@ private slots:
         QCOMPARE(m.proxy->dataRows(), expected);
     }
 
+    void postedRecordTakesItsPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        auto text = [](const char* s) { return QVariant(QString::fromUtf8(s)); };
+        QTest::newRow("within its group") << "a1.jpg"
+                                          << "Dateiname" << text("a9.jpg");
+        QTest::newRow("to another open group") << "a1.jpg"
+                                               << "Dateipfad" << text("/b/");
+        QTest::newRow("into a collapsed group") << "a2.jpg"
+                                                << "Dateipfad" << text("/c/");
+        QTest::newRow("out of a collapsed group") << "c1.jpg"
+                                                  << "Dateipfad" << text("/a/");
+        QTest::newRow("leaves the filter") << "b1.jpg"
+                                           << "Beschreibung" << text("Spoiler");
+        QTest::newRow("enters the filter") << "b3.jpg"
+                                           << "Beschreibung" << text("Felge neu");
+        QTest::newRow("leaves the filter from a collapsed group") << "c2.jpg"
+                                                                  << "Beschreibung" << text("Spoiler");
+        QTest::newRow("only its size") << "b2.jpg"
+                                       << "Groesse" << QVariant(5000.0);
+        QTest::newRow("last of its group") << "d1.jpg"
+                                           << "Dateipfad" << text("/b/");
+        QTest::newRow("into a new group") << "a3.jpg"
+                                          << "Dateipfad" << text("/e/");
+        QTest::newRow("a new record") << ""
+                                      << "Dateipfad" << text("/b/");
+        QTest::newRow("an umlaut beside its letter") << "b2.jpg"
+                                                     << "Dateiname" << text("Ä0.jpg");
+    }
+
+    // A posted record finds its place by itself; afterwards the grid shows what a grid arranged
+    // from scratch shows, and every group row and footer whose count changed was repainted.
+    void postedRecordTakesItsPlace()
+    {
+        QFETCH(const QString, name);
+        QFETCH(const QString, field);
+        QFETCH(const QVariant, value);
+        CatalogueFixture f({{"/b/", "b1.jpg", "Felge", 10},
+                            {"/a/", "a2.jpg", "Felge", 20},
+                            {"/c/", "c1.jpg", "Felge", 30},
+                            {"/a/", "a1.jpg", "Felge", 40},
+                            {"/b/", "b2.jpg", "Felge", 50},
+                            {"/d/", "d1.jpg", "Felge", 60},
+                            {"/a/", "a3.jpg", "Felge", 70},
+                            {"/b/", "b3.jpg", "Spoiler", 80},
+                            {"/c/", "c2.jpg", "Felge", 90}});
+        auto arrange = [](Models& m) {
+            m.proxy->setSortKeys(byName);
+            m.proxy->setGroupKeys(byFolder);
+            m.proxy->setFilter(descriptionColumn, QStringLiteral("Felge"));
+            // A group that appears later starts collapsed, as /c/ is.
+            for (const char* folder : {"/a/", "/b/", "/d/"})
+                m.proxy->setExpanded(m.groupRow(QLatin1String(folder)), true);
+        };
+        Models m(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+        arrange(m);
+        auto footers = [&m] {
+            QHash<QString, QString> out; // group row text: its footer's text
+            QString group;
+            for (const QString& row : m.rows()) {
+                if (row.startsWith(QLatin1String("G:")))
+                    group = row;
+                else if (row.startsWith(QLatin1String("F:")))
+                    out.insert(group, row);
+            }
+            return out;
+        };
+        const QHash<QString, QString> before = footers();
+        QCOMPARE(m.proxy->footerText(sizeColumn), QStringLiteral("Summe: 370")); // kept, and changed with the post
+        QSignalSpy layouts(m.proxy.get(), &QAbstractItemModel::layoutAboutToBeChanged);
+        QSignalSpy resets(m.proxy.get(), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy repaints(m.proxy.get(), &QAbstractItemModel::dataChanged);
+
+        TableObject* t = f.table();
+        if (name.isEmpty()) {
+            // Appended, it stands last; posted, it takes its place.
+            t->append();
+            t->setValue(QStringLiteral("Dateiname"), QStringLiteral("b0.jpg"));
+            t->setValue(QStringLiteral("Beschreibung"), QStringLiteral("Felge"));
+            t->setValue(QStringLiteral("Groesse"), 5.0);
+        } else {
+            t->moveTo(f.rowOf(name.toUtf8().constData()));
+        }
+        t->setValue(field, value);
+        t->post();
+
+        Models fresh(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+        arrange(fresh);
+        QCOMPARE(m.rows(), fresh.rows());
+        QCOMPARE(m.proxy->footerText(sizeColumn), fresh.proxy->footerText(sizeColumn));
+        QCOMPARE(m.proxy->dataRows(), fresh.proxy->dataRows());
+        QCOMPARE(layouts.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        const QHash<QString, QString> after = footers();
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) == it.value())
+                continue;
+            int footerRow = -1;
+            const QStringList rows = m.rows();
+            for (int r = 0, group = -1; r < rows.size(); ++r) {
+                if (rows[r].startsWith(QLatin1String("G:")))
+                    group = r;
+                else if (rows[r].startsWith(QLatin1String("F:")) && rows[group] == it.key())
+                    footerRow = r;
+            }
+            const bool repainted = std::any_of(repaints.begin(), repaints.end(), [&](const QList<QVariant>& args) {
+                const auto topLeft = args[0].value<QModelIndex>();
+                const auto bottomRight = args[1].value<QModelIndex>();
+                return topLeft.row() <= footerRow && footerRow <= bottomRight.row();
+            });
+            QVERIFY2(repainted, qPrintable(it.key()));
+        }
+    }
+
+    // Two group levels, some groups collapsed, a filter: a run of posts, each checked against a
+    // grid arranged from scratch.
+    void postsAgreeWithAFreshArrangementUnderTwoLevels()
+    {
+        CatalogueFixture f({});
+        const char* folders[] = {"/a/", "/b/", "/c/"};
+        const char* descriptions[] = {"Felge", "Felge vorn", "Spoiler"};
+        for (int i = 0; i < 24; ++i) {
+            const QByteArray name = QByteArray::number(100 + i * 37 % 24) + ".jpg";
+            f.add({folders[i % 3], name.constData(), descriptions[i % 3 == 2 ? 0 : (i / 3) % 2], double(i + 1)});
+        }
+        const CatalogueProxy::Keys groups = {{descriptionColumn, Qt::DescendingOrder},
+                                             {folderColumn, Qt::AscendingOrder}};
+        auto arrange = [&](Models& m) {
+            m.proxy->setSortKeys(byName);
+            m.proxy->setGroupKeys(groups);
+            m.proxy->setFilter(nameColumn, QStringLiteral("1"));
+            m.proxy->setAllExpanded(true);
+            // The second outer group stays collapsed.
+            for (int r = 0, outer = 0; r < m.proxy->rowCount(); ++r) {
+                if (m.proxy->kind(r) == Kind::Group && m.proxy->level(r) == 1 && ++outer == 2)
+                    m.proxy->setExpanded(r, false);
+            }
+        };
+        Models m(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+        arrange(m);
+        QVERIFY(!m.proxy->footerText(sizeColumn).isEmpty());
+        TableObject* t = f.table();
+        quint32 seed = 7;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(n));
+        };
+        for (int step = 0; step < 40; ++step) {
+            t->moveTo(next(t->recordCount()));
+            switch (next(4)) {
+            case 0:
+                t->setValue(QStringLiteral("Dateipfad"), QString::fromUtf8(folders[next(3)]));
+                break;
+            case 1:
+                t->setValue(QStringLiteral("Beschreibung"), QString::fromUtf8(descriptions[next(3)]));
+                break;
+            case 2:
+                // Names stay unique: the catalogue holds a file once.
+                t->setValue(QStringLiteral("Dateiname"), QStringLiteral("%1-%2.jpg").arg(100 + next(30)).arg(step));
+                break;
+            default:
+                t->setValue(QStringLiteral("Groesse"), double(next(1000)));
+                break;
+            }
+            t->post();
+            // A fresh grid opens and closes the same groups; new groups start collapsed in both.
+            Models fresh(f.table(), CatalogueFixture::definition(GroupFooterMode::Always));
+            fresh.proxy->setSortKeys(byName);
+            fresh.proxy->setGroupKeys(groups);
+            fresh.proxy->setFilter(nameColumn, QStringLiteral("1"));
+            for (int r = 0; r < m.proxy->rowCount(); ++r) {
+                if (m.proxy->kind(r) == Kind::Group && m.proxy->isExpanded(r)) {
+                    const QString text = m.proxy->index(r, 0).data().toString();
+                    for (int g = 0; g < fresh.proxy->rowCount(); ++g) {
+                        if (fresh.proxy->kind(g) == Kind::Group && !fresh.proxy->isExpanded(g) &&
+                            fresh.proxy->index(g, 0).data().toString() == text) {
+                            fresh.proxy->setExpanded(g, true);
+                            break;
+                        }
+                    }
+                }
+            }
+            QCOMPARE(m.rows(), fresh.rows());
+            QCOMPARE(m.proxy->footerText(sizeColumn), fresh.proxy->footerText(sizeColumn));
+            for (int r = 0; r < m.proxy->rowCount(); ++r) {
+                if (const int source = m.proxy->sourceRow(r); source >= 0)
+                    QCOMPARE(m.proxy->rowOf(source), r);
+            }
+        }
+    }
+
     void collation_data()
     {
         QTest::addColumn<QVariant>("left");
