@@ -233,8 +233,11 @@ void RowSet::readPage(int row)
 
 int RowSet::seek(qint64 rowId, int from) const
 {
-    if (from >= 0 && from < size() && m_rowIds[size_t(from)] == rowId)
-        return from;
+    // Filling in key order, the key sought is most often the next one.
+    for (int i = std::max(from, 0); i < std::min(from + 2, size()); ++i) {
+        if (m_rowIds[size_t(i)] == rowId)
+            return i;
+    }
     const auto it = std::lower_bound(m_rowIds.begin() + std::clamp(from, 0, size()), m_rowIds.end(), rowId);
     return it != m_rowIds.end() && *it == rowId ? int(it - m_rowIds.begin()) : -1;
 }

@@ -5,6 +5,8 @@
 
 #include <QSqlDriver>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace {
@@ -197,8 +199,10 @@ void SqliteRowStore::readAll(RowSet& into, int filterField, const QVariant& filt
 
 std::vector<qint64> SqliteRowStore::readKeys()
 {
+    // Unordered, SQLite takes the keys from its smallest index instead of walking every row's
+    // page; putting them in order here costs less than that walk.
     RawStatement statement;
-    if (!statement.prepare(m_db, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoted(m_def.name))))
+    if (!statement.prepare(m_db, QStringLiteral("SELECT rowid FROM %1").arg(quoted(m_def.name))))
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
     std::vector<qint64> keys;
     sqlite3_stmt* st = statement.get();
@@ -207,6 +211,8 @@ std::vector<qint64> SqliteRowStore::readKeys()
         keys.push_back(sqlite3_column_int64(st, 0));
     if (rc != SQLITE_DONE)
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
     return keys;
 }
 
