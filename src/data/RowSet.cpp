@@ -11,7 +11,11 @@
 namespace {
 
 constexpr qsizetype BlockSize = 1 << 20;
-constexpr int PageRows = 256; // rows read together when one of them is first asked for
+// Rows read together when one of them is first asked for: a few around a row reached by a jump
+// (a sorted grid shows rows from all over the table), many more ahead when the rows are taken in
+// order (a grid scrolled down, a run over every record).
+constexpr int JumpRows = 8;
+constexpr int RunRows = 512;
 
 quint32 lengthAt(const char* span)
 {
@@ -210,8 +214,10 @@ void RowSet::ensureRow(int row, int field) const
 
 void RowSet::readPage(int row)
 {
-    const int first = row - row % PageRows;
-    const int last = std::min(first + PageRows, size()) - 1;
+    const bool onward = row == m_nextRow;
+    const int first = onward ? row : row - row % JumpRows;
+    const int last = std::min(first + (onward ? RunRows : JumpRows), size()) - 1;
+    m_nextRow = last + 1;
     const std::vector<StoredRow> stored = m_store->readRange(m_rowIds[size_t(first)], m_rowIds[size_t(last)]);
     int at = first;
     for (const StoredRow& values : stored) {
@@ -435,6 +441,7 @@ void RowSet::clear()
     m_rowIds = {};
     m_store = nullptr;
     m_rowRead = {};
+    m_nextRow = -1;
     for (Column& column : m_columns) {
         column.complete = true;
         column.ids = {};

@@ -145,6 +145,7 @@ private:
 
     RowStore* m_store = nullptr; // where rows not yet read come from
     std::vector<bool> m_rowRead; // with a store: every field of the row is here
+    int m_nextRow = -1;          // the row after the last ones read
     std::vector<qint64> m_rowIds;
     std::vector<Column> m_columns;
     TextPool m_texts;
