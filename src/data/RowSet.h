@@ -100,13 +100,9 @@ public:
     void erase(int row);
     void clear();
 
-    // Filling in key order, field by field: a row of NULLs first, then its values.
+    // Filling in key order: a row of NULLs first, then its values; or one field of rows already
+    // there, each found by seek: the row of the key at or after from, or -1 when there is none.
     void appendNulls(qint64 rowId);
-    void setLastText(int field, const char* utf8, qsizetype length) { setTextAt(size() - 1, field, utf8, length); }
-    void setLastNumber(int field, qint64 value) { setNumberAt(size() - 1, field, value); }
-    void setLastReal(int field, double value) { setRealAt(size() - 1, field, value); }
-    // Filling one field of rows already there, in key order: the row of the key at or after from,
-    // or -1 when the set has no row of that key.
     int seek(qint64 rowId, int from) const;
     void fillAt(int row, int field, const QVariant& stored);
     void setTextAt(int row, int field, const char* utf8, qsizetype length);

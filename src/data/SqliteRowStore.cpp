@@ -161,37 +161,8 @@ void SqliteRowStore::readAll(RowSet& into, int filterField, const QVariant& filt
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         into.appendNulls(sqlite3_column_int64(st, 0));
-        for (int i = 0; i < n; ++i) {
-            const int column = i + 1;
-            const int type = sqlite3_column_type(st, column);
-            if (type == SQLITE_NULL)
-                continue;
-            switch (m_def.fields[i].type) {
-            case FieldType::Text:
-            case FieldType::Memo: {
-                // A number in a text column reads as SQLite writes it out.
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-                into.setLastText(i, bytes, sqlite3_column_bytes(st, column));
-                break;
-            }
-            case FieldType::DateTime: {
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-                if (const qint64 packed = packDateText(bytes, sqlite3_column_bytes(st, column)))
-                    into.setLastNumber(i, packed);
-                break;
-            }
-            case FieldType::Integer:
-            case FieldType::Counter:
-            case FieldType::Decimal:
-                into.setLastNumber(i, sqlite3_column_int64(st, column));
-                break;
-            case FieldType::Float:
-                into.setLastReal(i, sqlite3_column_double(st, column));
-                break;
-            case FieldType::Blob:
-                break;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            fill(into, into.size() - 1, i, st, i + 1);
     }
     if (rc != SQLITE_DONE)
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
@@ -224,36 +195,14 @@ void SqliteRowStore::readColumn(RowSet& into, int field)
             QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(m_columns[field + 1], quoted(m_def.name))))
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
     sqlite3_stmt* st = statement.get();
-    const FieldType type = m_def.fields[field].type;
     int row = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const int found = into.seek(sqlite3_column_int64(st, 0), row);
-        if (found < 0 || sqlite3_column_type(st, 1) == SQLITE_NULL)
+        if (found < 0)
             continue;
         row = found;
-        switch (type) {
-        case FieldType::Text:
-        case FieldType::Memo:
-            into.setTextAt(row, field, reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                           sqlite3_column_bytes(st, 1));
-            break;
-        case FieldType::DateTime:
-            if (const qint64 packed = packDateText(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                                   sqlite3_column_bytes(st, 1)))
-                into.setNumberAt(row, field, packed);
-            break;
-        case FieldType::Integer:
-        case FieldType::Counter:
-        case FieldType::Decimal:
-            into.setNumberAt(row, field, sqlite3_column_int64(st, 1));
-            break;
-        case FieldType::Float:
-            into.setRealAt(row, field, sqlite3_column_double(st, 1));
-            break;
-        case FieldType::Blob:
-            break;
-        }
+        fill(into, row, field, st, 1);
     }
     if (rc != SQLITE_DONE)
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
@@ -281,49 +230,74 @@ std::vector<StoredRow> SqliteRowStore::read(RawStatement& statement)
         StoredRow row;
         row.rowId = sqlite3_column_int64(st, 0);
         row.values.resize(n);
-        const StoredRow* previous = rows.empty() ? nullptr : &rows.back();
-        for (int i = 0; i < n; ++i) {
-            const int column = i + 1;
-            if (sqlite3_column_type(st, column) == SQLITE_NULL)
-                continue;
-            switch (m_def.fields[i].type) {
-            case FieldType::Text:
-            case FieldType::Memo: {
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-                QString text = QString::fromUtf8(bytes, sqlite3_column_bytes(st, column));
-                // Neighbouring rows often share a folder or a classification: share their text.
-                const QVariant& before = previous ? previous->values[i] : row.values[i];
-                if (previous && before.typeId() == QMetaType::QString &&
-                    *static_cast<const QString*>(before.constData()) == text)
-                    row.values[i] = before;
-                else
-                    row.values[i] = std::move(text);
-                break;
-            }
-            case FieldType::DateTime: {
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-                if (const qint64 packed =
-                        TableObject::packStoredText(QString::fromLatin1(bytes, sqlite3_column_bytes(st, column))))
-                    row.values[i] = packed;
-                break;
-            }
-            case FieldType::Integer:
-            case FieldType::Counter:
-            case FieldType::Decimal:
-                row.values[i] = qlonglong(sqlite3_column_int64(st, column));
-                break;
-            case FieldType::Float:
-                row.values[i] = sqlite3_column_double(st, column);
-                break;
-            case FieldType::Blob:
-                break;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            row.values[i] = valueOf(i, st, i + 1);
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
     return rows;
+}
+
+void SqliteRowStore::fill(RowSet& into, int row, int field, sqlite3_stmt* st, int column) const
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+        return;
+    switch (m_def.fields[field].type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        // A number in a text column reads as SQLite writes it out. The text first, then its size.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        into.setTextAt(row, field, text, sqlite3_column_bytes(st, column));
+        break;
+    }
+    case FieldType::DateTime: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        if (const qint64 packed = packDateText(text, sqlite3_column_bytes(st, column)))
+            into.setNumberAt(row, field, packed);
+        break;
+    }
+    case FieldType::Integer:
+    case FieldType::Counter:
+    case FieldType::Decimal:
+        into.setNumberAt(row, field, sqlite3_column_int64(st, column));
+        break;
+    case FieldType::Float:
+        into.setRealAt(row, field, sqlite3_column_double(st, column));
+        break;
+    case FieldType::Blob:
+        break;
+    }
+}
+
+QVariant SqliteRowStore::valueOf(int field, sqlite3_stmt* st, int column) const
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+        return {};
+    switch (m_def.fields[field].type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(st, column));
+    }
+    case FieldType::DateTime: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        if (const qint64 packed = packDateText(text, sqlite3_column_bytes(st, column)))
+            return packed;
+        return {};
+    }
+    case FieldType::Integer:
+    case FieldType::Counter:
+    case FieldType::Decimal:
+        return qlonglong(sqlite3_column_int64(st, column));
+    case FieldType::Float:
+        return sqlite3_column_double(st, column);
+    case FieldType::Blob: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, column));
+        return QByteArray(bytes, sqlite3_column_bytes(st, column));
+    }
+    }
+    return {};
 }
 
 QVariant SqliteRowStore::readField(qint64 rowId, int field)
@@ -335,32 +309,7 @@ QVariant SqliteRowStore::readField(qint64 rowId, int field)
         throw OrdnixError(failure(QStringLiteral("Das Lesen"), error()));
     sqlite3_stmt* st = statement.get();
     sqlite3_bind_int64(st, 1, rowId);
-    QVariant value;
-    if (statement.step() == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
-        switch (m_def.fields[field].type) {
-        case FieldType::Blob:
-            value = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-            break;
-        case FieldType::Integer:
-        case FieldType::Counter:
-        case FieldType::Decimal:
-            value = qlonglong(sqlite3_column_int64(st, 0));
-            break;
-        case FieldType::Float:
-            value = sqlite3_column_double(st, 0);
-            break;
-        case FieldType::DateTime:
-            if (const qint64 packed = TableObject::packStoredText(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0))))
-                value = packed;
-            break;
-        case FieldType::Text:
-        case FieldType::Memo:
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                      sqlite3_column_bytes(st, 0));
-            break;
-        }
-    }
+    const QVariant value = statement.step() == SQLITE_ROW ? valueOf(field, st, 0) : QVariant();
     statement.reset();
     return value;
 }

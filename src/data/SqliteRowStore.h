@@ -55,6 +55,9 @@ private:
     // Runs a prepared write to its end; throws with the SQLite message.
     void runWrite(RawStatement& statement, const QString& action);
     std::vector<StoredRow> read(RawStatement& statement);
+    // One column of the statement's current row as the rows keep it: into a row set, or as a value.
+    void fill(RowSet& into, int row, int field, sqlite3_stmt* st, int column) const;
+    QVariant valueOf(int field, sqlite3_stmt* st, int column) const;
     WriteOutcome missingOr(qint64 rowId);
 
     sqlite3* m_db;
