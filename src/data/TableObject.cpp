@@ -174,10 +174,7 @@ void TableObject::refresh()
             endResetModel();
         throw;
     }
-    int row = currentId >= 0 ? rowOfRowId(currentId) : -1;
-    if (row < 0 && !m_rows.empty())
-        row = std::clamp(oldCurrent, 0, int(m_rows.size()) - 1);
-    m_current = m_rows.empty() ? -1 : row;
+    m_current = rowAfterReading(currentId, oldCurrent);
     m_bof = m_current <= 0;
     m_eof = m_rows.empty();
     if (notify)
@@ -331,6 +328,14 @@ bool TableObject::locateFields(const QList<int>& fields, const QVariantList& val
 qint64 TableObject::rowIdAt(int row) const
 {
     return isCommitted(row) ? m_rows.rowId(row) : -1;
+}
+
+int TableObject::rowAfterReading(qint64 rowId, int place) const
+{
+    if (m_rows.empty())
+        return -1;
+    const int row = rowId >= 0 ? rowOfRowId(rowId) : -1;
+    return row >= 0 ? row : std::clamp(place, 0, m_rows.size() - 1);
 }
 
 int TableObject::rowOfRowId(qint64 rowId) const

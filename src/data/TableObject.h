@@ -174,6 +174,9 @@ private:
     QString recordName(int row) const;
     void settle();
     void setCurrent(int row, bool notify = true);
+    // After the rows were read anew: the row of the record that was current, or the same place
+    // when it is gone; -1 for an empty table.
+    int rowAfterReading(qint64 rowId, int place) const;
     void requireActive() const;
     void requireCurrent() const;
     void requireWritable() const;

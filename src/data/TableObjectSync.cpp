@@ -50,10 +50,7 @@ void TableObject::reread()
     } else if (m_state == State::Insert) {
         m_current = int(m_rows.size());
     } else {
-        int row = currentId >= 0 ? rowOfRowId(currentId) : -1;
-        if (row < 0 && !m_rows.empty())
-            row = std::clamp(oldCurrent, 0, int(m_rows.size()) - 1);
-        m_current = m_rows.empty() ? -1 : row;
+        m_current = rowAfterReading(currentId, oldCurrent);
     }
     m_bof = m_current <= 0;
     m_eof = m_rows.empty();
