@@ -163,16 +163,8 @@ std::vector<StoredRow> PgRowStore::read(QSqlQuery& query)
         StoredRow row;
         row.rowId = query.value(0).toLongLong();
         row.values.resize(n);
-        const StoredRow* previous = rows.empty() ? nullptr : &rows.back();
-        for (int i = 0; i < n; ++i) {
-            QVariant value = fromDatabase(i, query.value(i + 1));
-            // Neighbouring rows often share a folder or a classification: share their text.
-            if (previous && value.typeId() == QMetaType::QString &&
-                previous->values[i].typeId() == QMetaType::QString && previous->values[i] == value)
-                row.values[i] = previous->values[i];
-            else
-                row.values[i] = std::move(value);
-        }
+        for (int i = 0; i < n; ++i)
+            row.values[i] = fromDatabase(i, query.value(i + 1));
         rows.push_back(std::move(row));
     }
     if (query.lastError().isValid())
